@@ -1,0 +1,86 @@
+// When the X server goes away under the program, what the main form saves on
+// close must still be saved: the close path runs on the way out.
+#include "platform/ui/Forms.h"
+#include "platform/ui/Timers.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A private Xvfb, so that killing it harms no other test.
+pid_t StartXvfb(std::string& display) {
+  for (int n = 150; n < 250; ++n) {
+    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (std::filesystem::exists(lock) || std::filesystem::exists(socket))
+      continue;
+    display = ":" + std::to_string(n);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (std::filesystem::exists(socket))
+      return pid;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  return -1;
+}
+
+void RunUntilTheDisplayGoes(const std::string& marker) {
+  std::string display;
+  const pid_t xvfb = StartXvfb(display);
+  if (xvfb < 0)
+    std::exit(3);
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  Application->Initialize();
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  form->SetBounds(10, 10, 100, 80);
+  form->OnCloseQuery = [&](TObject*, bool& can) {
+    std::ofstream(marker, std::ios::app) << "query ";
+    can = true;
+  };
+  form->OnClose = [&](TObject*, TCloseAction&) { std::ofstream(marker, std::ios::app) << "close"; };
+  auto* killer = new TTimer(form);
+  killer->SetInterval(300);
+  killer->SetOnTimer([xvfb](TObject* sender) {
+    static_cast<TTimer*>(sender)->SetEnabled(false);
+    kill(xvfb, SIGKILL);
+  });
+  Application->Run();
+  std::exit(4); // the loop must not end by itself here
+}
+
+TEST(LostDisplay, TheMainFormsClosePathRuns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this body again from the start: the name must not differ.
+  const std::string marker = (std::filesystem::path(WT_BINARY_DIR) / "lost-display.txt").string();
+  if (!testing::internal::InDeathTestChild())
+    std::filesystem::remove(marker);
+  EXPECT_EXIT(RunUntilTheDisplayGoes(marker), testing::ExitedWithCode(1), "");
+  std::ifstream in(marker);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "query close");
+  std::filesystem::remove(marker);
+}
+
+} // namespace
