@@ -1,0 +1,70 @@
+#pragma once
+// Helpers of the GIF tests: running ImageMagick on files, loading and saving
+// images through memory streams, and collecting warnings.
+#include "gif/Gifimage.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// Everything an image warned, as "message" strings.
+struct TWarnings {
+  explicit TWarnings(TGIFImage& Image);
+  std::vector<std::string> Messages;
+};
+
+// Runs a shell command; its standard output. A command that does not
+// succeed fails the test.
+inline std::string RunCommand(const std::string& Command) {
+  std::string out;
+  FILE* pipe = popen(Command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << Command;
+    return out;
+  }
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << Command;
+  return out;
+}
+
+// The first frame's pixels as ImageMagick reports them: red, green, blue.
+inline std::string MagickPixels(const std::string& Path) {
+  return RunCommand("convert '" + Path + "[0]' -depth 8 rgb:-");
+}
+
+// The frame's pixels through its active colour map, in the same form.
+inline std::string FramePixels(const TGIFSubImage& Frame) {
+  std::string out;
+  const TGIFColorMap* map = Frame.ActiveColorMap();
+  for (int y = 0; y < Frame.Height(); ++y)
+    for (int x = 0; x < Frame.Width(); ++x) {
+      const TGIFColor& c = map->Data(Frame.GetPixel(x, y));
+      out += static_cast<char>(c.Red);
+      out += static_cast<char>(c.Green);
+      out += static_cast<char>(c.Blue);
+    }
+  return out;
+}
+
+inline std::string SaveToBytes(TGIFImage& Image) {
+  TMemoryStream stream;
+  Image.SaveToStream(&stream);
+  return std::string(reinterpret_cast<const char*>(stream.Memory()),
+                     static_cast<size_t>(stream.Size()));
+}
+
+inline void LoadFromBytes(TGIFImage& Image, const std::string& Bytes) {
+  TMemoryStream stream;
+  stream.WriteBuffer(Bytes.data(), static_cast<int>(Bytes.size()));
+  stream.SetPosition(0);
+  Image.LoadFromStream(&stream);
+}
+
+inline TWarnings::TWarnings(TGIFImage& Image) {
+  Image.WarningHandler = [this](TObject*, TGIFSeverity, const AnsiString& Message) {
+    Messages.push_back(Message);
+  };
+}
