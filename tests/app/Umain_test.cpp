@@ -1,0 +1,614 @@
+// The main window headless: built from its files in a folder of the test's
+// own, driven tick by tick on a clock of the test's own, closed, and its grid's
+// order, colours, counters, menus, hints and links.
+#include "app/Umain.h"
+
+#include "engine/Chttpthread.h"
+#include "engine/Newsdata.h"
+#include "engine/Newsextractor.h"
+#include "engine/Newssource.h"
+#include "engine/Newstools.h"
+#include "platform/rtl/Messages.h"
+#include "skin/Epmorph.h"
+#include "skin/Wavctrl.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct TSourceLine {
+  std::string name;
+  std::string url;
+  bool enabled;
+};
+
+struct TItemLine {
+  std::string source;
+  double ageSeconds;
+  std::string headline;
+  std::string link;
+  int kind;
+  std::string date;
+};
+
+std::string SourcesText(const std::vector<TSourceLine>& sources) {
+  std::string text = "Source definition version 1.020b\r\n1.020b\r\n\r\n\r\n";
+  for (const TSourceLine& s : sources) {
+    text += "----\r\n" + s.url + "\r\n" + s.name + "\r\n\r\n";
+    text += s.enabled ? "true\r\n" : "false\r\n";
+    text += "true\r\nfalse\r\ntrue\r\ntrue\r\ntrue\r\ntrue\r\n3\r\n0\r\n";
+  }
+  return text;
+}
+
+std::string NewsText(const std::vector<TItemLine>& items) {
+  std::string text;
+  for (const TItemLine& i : items) {
+    char received[64];
+    std::snprintf(received, sizeof received, "%lf", Now() - i.ageSeconds / 86400.0);
+    text += i.source + "\r\n" + received + "\r\n" + i.headline + "\r\n" + i.link + "\r\n" +
+            std::to_string(i.kind) + "\r\n" + i.date + "\r\n";
+  }
+  return text;
+}
+
+std::vector<std::string> MessageBoxes;
+int RecordMessageBox(const char* text, const char*, int) {
+  MessageBoxes.push_back(text);
+  return IDOK;
+}
+
+class MainWindow : public testing::Test {
+protected:
+  void TearDown() override {
+    delete form;
+    StopAllTransactions();
+    SetMessageBoxHook(nullptr);
+  }
+
+  // The window over the files of the folder; its timer is driven by Seconds.
+  TfrmMain* Make() {
+    form = new TfrmMain(nullptr, exe, [this] { return now; });
+    form->tmrRequester->SetEnabled(false);
+    form->bipPlayer->SetEnabled(false);
+    form->bipPlayer->BeforePlay = [this](TObject*) { ++beeps; };
+    MessageBoxes.clear();
+    SetMessageBoxHook(&RecordMessageBox);
+    return form;
+  }
+
+  // Whole seconds of timer ticks, the clock moving on with them.
+  void Seconds(int count) {
+    for (int s = 0; s < count; ++s) {
+      now += 1000;
+      for (int tick = 0; tick < 10; ++tick)
+        form->tmrRequesterTimer(nullptr);
+    }
+  }
+
+  void WriteFiles(const std::vector<TSourceLine>& sources, const std::vector<TItemLine>& items,
+                  const std::string& ini = "") {
+    dir.Write("welkatidor.NSC", SourcesText(sources));
+    dir.Write("welkatidor.NDT", NewsText(items));
+    if (!ini.empty())
+      dir.Write("welkatidor.INI", ini);
+  }
+
+  TTempDir dir;
+  std::string exe = dir.File("welkatidor");
+  uint64_t now = 10'000'000;
+  int beeps = 0;
+  TfrmMain* form = nullptr;
+};
+
+const std::vector<TSourceLine> FiveSources = {
+    {"alpha", "http://127.0.0.1:9/a.html", true},  {"beta", "http://127.0.0.1:9/b.html", false},
+    {"gamma", "http://127.0.0.1:9/c.html", true},  {"delta", "http://127.0.0.1:9/d.html", false},
+    {"epsilon", "http://127.0.0.1:9/e.html", true},
+};
+
+TEST_F(MainWindow, ConstructionShowsWhatTheFilesHold) {
+  WriteFiles(FiveSources,
+             {{"alpha", 60, "Rates go up", "/news/1.html", 0, "09/12/2026"},
+              {"gamma", 120, "Storm warning", "http://127.0.0.1:9/w.html", 0, "10/12/2026"},
+              {"alpha", 30, "Page changed", "file:///nowhere/a00001.htm", 1, ""},
+              {"alpha", 3 * 86400, "Three days old", "/old.html", 0, "07/12/2026"},
+              {"unknown", 60, "Of no source", "/x.html", 0, ""}},
+             "[ColWidth.News]\nDate=91\nSource=82\nHeader=203\n");
+  Make();
+  EXPECT_EQ(form->lblSourcesInfos->Caption(), "Sources :        3[   5]");
+  EXPECT_EQ(form->lblNewsInfos->Caption(), "News    :        2[   2]");
+  EXPECT_EQ(form->lblDispNews->Caption(), "Updates :        1[   1]");
+  EXPECT_EQ(form->sgNews->RowCount(), 4);
+  EXPECT_EQ(form->sgNews->FixedRows(), 1);
+  EXPECT_EQ(form->sgNews->ColWidths(0), 91);
+  EXPECT_EQ(form->sgNews->ColWidths(1), 82);
+  EXPECT_EQ(form->sgNews->ColWidths(2), 203);
+  // Newest reception first.
+  ASSERT_EQ(form->ShownItems().size(), 3u);
+  EXPECT_EQ(form->ShownItems()[0]->headline, "Page changed");
+  EXPECT_EQ(form->ShownItems()[2]->headline, "Storm warning");
+  EXPECT_EQ(form->edFilter->Text(), "Enter your keywords here");
+  EXPECT_EQ(form->lblMessage->Caption(), "");
+  EXPECT_TRUE(form->btnPause->Visible());
+  EXPECT_FALSE(form->btnPlay->Visible());
+  EXPECT_FALSE(form->pnlDebug->Visible());
+  EXPECT_TRUE(form->Running());
+  EXPECT_TRUE(form->Alive());
+  // The grid's row height follows its font.
+  EXPECT_EQ(form->sgNews->DefaultRowHeight(), std::abs(form->sgNews->Font()->Height()) + 4);
+}
+
+TEST_F(MainWindow, MissingFilesAreNoError) {
+  Make();
+  EXPECT_TRUE(MessageBoxes.empty());
+  EXPECT_EQ(form->lblMessage->Caption(), "No news available");
+  EXPECT_EQ(form->lblSourcesInfos->Caption(), "Sources :        0[   0]");
+  EXPECT_EQ(form->sgNews->RowCount(), 1);
+  EXPECT_EQ(form->sgNews->FixedRows(), 0);
+  Seconds(6);
+  EXPECT_EQ(form->RequestsStarted(), 0);
+  EXPECT_EQ(form->lblMessage->Caption(), "No news available");
+}
+
+TEST_F(MainWindow, DebugModeShowsItsPanelAndStartsPaused) {
+  WriteFiles(FiveSources, {}, "[Misc]\nDebug=604193827\n");
+  Make();
+  EXPECT_TRUE(form->pnlDebug->Visible());
+  EXPECT_TRUE(form->btnPlay->Visible());
+  EXPECT_FALSE(form->btnPause->Visible());
+  EXPECT_FALSE(form->Running());
+  Seconds(8);
+  EXPECT_EQ(form->Sources()->GetBusyCount(), 0);
+}
+
+// The names of the files written in the folder, in the order their writing
+// ended (a closed file or one renamed into place).
+class TWriteOrder {
+public:
+  explicit TWriteOrder(const std::string& folder) : fd(inotify_init1(IN_NONBLOCK)) {
+    inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+  }
+  ~TWriteOrder() { close(fd); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        const std::string name = event->len ? event->name : "";
+        if (name.rfind("welkatidor.", 0) == 0 && name.find('.', 11) == std::string::npos &&
+            (names.empty() || names.back() != name))
+          names.push_back(name);
+        p += sizeof(inotify_event) + event->len;
+      }
+    return names;
+  }
+
+private:
+  int fd;
+};
+
+TEST_F(MainWindow, ClosingSavesSourcesNewsAndSettingsInThatOrder) {
+  WriteFiles(FiveSources,
+             {{"alpha", 60, "Rates go up", "/news/1.html", 0, "09/12/2026"},
+              {"gamma", 120, "Storm warning", "/w.html", 0, "10/12/2026"}},
+             "[Mine]\nKept=yes\n[Main.Window]\nLeft=40\nTop=50\n");
+  Make();
+  // A filter in force does not thin out the saved news.
+  form->Filter()->SetKeywords("storm");
+  form->RefreshNewsGrid();
+  ASSERT_EQ(form->ShownItems().size(), 1u);
+  form->sgNews->SetColWidths(1, 77);
+  form->SetBounds(60, 70, form->Width(), form->Height());
+
+  TWriteOrder order(dir.Path());
+  bool canClose = false;
+  form->FormCloseQuery(form, canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_FALSE(form->Alive());
+  EXPECT_EQ(order.Names(), (std::vector<std::string>{"welkatidor.NSC", "welkatidor.NDT",
+                                                     "welkatidor.INI"}));
+  const std::string news = ReadFileBytes(dir.File("welkatidor.NDT"));
+  EXPECT_NE(news.find("Rates go up"), std::string::npos);
+  EXPECT_NE(news.find("Storm warning"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir.File("welkatidor.NSC")).find("epsilon"), std::string::npos);
+  const std::string ini = ReadFileBytes(dir.File("welkatidor.INI"));
+  EXPECT_NE(ini.find("Kept=yes"), std::string::npos);
+  EXPECT_NE(ini.find("Source=77"), std::string::npos);
+  EXPECT_NE(ini.find("Left=60"), std::string::npos);
+  EXPECT_NE(ini.find("Top=70"), std::string::npos);
+  EXPECT_TRUE(MessageBoxes.empty());
+  // No source reports any more once the window is closing.
+  for (int i = 0; i < form->Sources()->GetSourceCount(); ++i)
+    EXPECT_EQ(form->Sources()->GetSource(i)->notifier, nullptr);
+}
+
+TEST_F(MainWindow, AFileThatCannotBeWrittenIsReported) {
+  WriteFiles(FiveSources, {});
+  Make();
+  // A folder where the file should go: nothing can be renamed over it.
+  std::filesystem::remove(dir.File("welkatidor.NSC"));
+  std::filesystem::create_directory(dir.File("welkatidor.NSC"));
+  std::filesystem::create_directory(dir.File("welkatidor.INI"));
+  bool canClose = false;
+  form->FormCloseQuery(form, canClose);
+  EXPECT_TRUE(canClose);
+  ASSERT_EQ(MessageBoxes.size(), 2u);
+  EXPECT_NE(MessageBoxes[0].find("welkatidor.NSC"), std::string::npos);
+  EXPECT_NE(MessageBoxes[1].find("welkatidor.INI"), std::string::npos);
+}
+
+TEST_F(MainWindow, RequestsStartOnTheFourthSecondOnePerSecondUpToTheMaximum) {
+  TScriptedServer server;
+  server.Add({.Bytes = "", .DelayMs = 20000});
+  std::vector<TSourceLine> sources;
+  for (const char* name : {"s1", "s2", "s3", "s4", "s5"})
+    sources.push_back({name, server.Url(std::string(name) + ".html"), true});
+  WriteFiles(sources, {}, "[Request]\nMaxRequest=2\n");
+  Make();
+  Seconds(3);
+  EXPECT_EQ(form->Sources()->GetBusyCount(), 0);
+  EXPECT_EQ(form->RequestsStarted(), 0);
+  Seconds(1);
+  EXPECT_EQ(form->Sources()->GetBusyCount(), 1);
+  EXPECT_EQ(form->RequestsStarted(), 1);
+  // The scheduler's round robin goes on from where earlier lists left it.
+  EXPECT_EQ(form->lblMessage->Caption().rfind("Interrogation in progress [" + server.Url(), 0),
+            0u);
+  Seconds(4);
+  EXPECT_EQ(form->Sources()->GetBusyCount(), 2);
+  EXPECT_EQ(form->RequestsStarted(), 2);
+  EXPECT_TRUE(server.WaitForConnections(2));
+}
+
+TEST_F(MainWindow, AnExhaustedPoolStartsNothingAndCountsNothing) {
+  TScriptedServer server;
+  WriteFiles({{"s1", server.Url("s1.html"), true}}, {});
+  Make();
+  std::vector<CHTTPTransaction*> taken;
+  while (CHTTPTransaction* t = AcquireTransaction())
+    taken.push_back(t);
+  ASSERT_FALSE(taken.empty());
+  Seconds(5);
+  EXPECT_EQ(form->RequestsStarted(), 0);
+  EXPECT_EQ(form->lblMessage->Caption().find("Interrogation"), AnsiString::npos);
+  EXPECT_EQ(form->Sources()->GetBusyCount(), 0);
+  for (CHTTPTransaction* t : taken)
+    delete t; // an unstarted transaction gives its slot back
+
+}
+
+// A fresh item of the first source, committed, as a fetch would.
+NewsData* Arrive(TfrmMain* form, const char* headline, int kind = 0) {
+  NewsSource* source = form->Sources()->GetSource(0);
+  NewsRecord record;
+  record.headline = headline;
+  record.link = "/n.html";
+  record.received = Now();
+  record.kind = kind;
+  source->AddNews(std::make_unique<NewsData>(source, record));
+  return source->GetNews(source->GetNewsCount() - 1);
+}
+
+TEST_F(MainWindow, NewsArrivalBeepsAtMostTwicePerSecond) {
+  WriteFiles(FiveSources, {});
+  Make();
+  NewsSource* alpha = form->Sources()->GetSource(0);
+  Arrive(form, "one");
+  form->OnNewsReceived(alpha, 1);
+  EXPECT_EQ(form->lblMessage->Caption(), "News items found");
+  now += 200;
+  Arrive(form, "two");
+  form->OnNewsReceived(alpha, 1);
+  EXPECT_EQ(beeps, 1);
+  now += 400; // 600 ms after the first beep
+  Arrive(form, "three", 1);
+  form->OnNewsReceived(alpha, 1);
+  EXPECT_EQ(beeps, 2);
+  now += 3'600'000;
+  form->OnNewsReceived(alpha, 0);
+  EXPECT_EQ(form->lblMessage->Caption(), "");
+  Arrive(form, "four");
+  form->OnNewsReceived(alpha, 1);
+  EXPECT_EQ(beeps, 3);
+  EXPECT_EQ(form->AllItems().size(), 4u);
+  EXPECT_EQ(form->NewsCount(), 3);
+  EXPECT_EQ(form->ChangeCount(), 1);
+  EXPECT_EQ(form->lblNewsInfos->Caption(), "News    :        3[   3]");
+}
+
+TEST_F(MainWindow, ACountBeyondTheSourcesItemsAppendsNothing) {
+  WriteFiles(FiveSources, {});
+  Make();
+  NewsSource* alpha = form->Sources()->GetSource(0);
+  Arrive(form, "one");
+  Arrive(form, "two");
+  form->OnNewsReceived(alpha, 3);
+  EXPECT_EQ(form->lblMessage->Caption(), "News items found");
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(form->AllItems().empty());
+  EXPECT_EQ(form->sgNews->RowCount(), 1);
+}
+
+TEST_F(MainWindow, WithTheBeepOffNewsStillArrives) {
+  WriteFiles(FiveSources, {}, "[Misc]\nBip=0\n");
+  Make();
+  Arrive(form, "quiet");
+  form->OnNewsReceived(form->Sources()->GetSource(0), 1);
+  EXPECT_EQ(beeps, 0);
+  EXPECT_EQ(form->lblMessage->Caption(), "News items found");
+  EXPECT_EQ(form->ShownItems().size(), 1u);
+}
+
+TEST_F(MainWindow, TheFilterAppliesASecondAfterTheLastKey) {
+  WriteFiles(FiveSources, {{"alpha", 60, "Storm warning", "/1.html", 0, ""},
+                           {"alpha", 70, "Rates go up", "/2.html", 0, ""}});
+  Make();
+  form->btnPauseClick(form); // no request texts in between
+  Seconds(4);                // past the start delay
+  uint16_t key = 'S';
+  form->edFilterKeyDown(form->edFilter, key, {});
+  EXPECT_EQ(form->edFilter->Text(), "");
+  form->edFilter->SetText("s");
+  EXPECT_EQ(form->lblMessage->Caption(), "Awaiting keywords ...");
+  now += 500;
+  form->edFilter->SetText("st");
+  now += 400;
+  form->edFilter->SetText("sto");
+  for (int tick = 0; tick < 10; ++tick)
+    form->tmrRequesterTimer(nullptr); // 0 ms after the last key
+  EXPECT_EQ(form->ShownItems().size(), 2u);
+  EXPECT_EQ(form->lblMessage->Caption(), "Awaiting keywords ...");
+  Seconds(1);
+  EXPECT_EQ(form->lblMessage->Caption(), "Filtering in progress");
+  ASSERT_EQ(form->ShownItems().size(), 1u);
+  EXPECT_EQ(form->ShownItems()[0]->headline, "Storm warning");
+  EXPECT_EQ(form->lblNewsInfos->Caption(), "News    :        1[   2]");
+  Seconds(1);
+  EXPECT_EQ(form->lblMessage->Caption(), "");
+}
+
+TEST_F(MainWindow, GraphPointsEveryMinuteResetTheCounters) {
+  WriteFiles(FiveSources, {});
+  Make();
+  Seconds(4); // the first working second adds points at once
+  Arrive(form, "one");
+  form->OnNewsReceived(form->Sources()->GetSource(0), 1);
+  EXPECT_EQ(form->NewsCount(), 1);
+  Seconds(58);
+  EXPECT_EQ(form->NewsCount(), 1);
+  Seconds(2);
+  EXPECT_EQ(form->NewsCount(), 0);
+}
+
+TEST_F(MainWindow, PlayAndPause) {
+  WriteFiles(FiveSources, {});
+  Make();
+  form->btnPauseClick(form);
+  EXPECT_FALSE(form->Running());
+  EXPECT_TRUE(form->btnPlay->Visible());
+  EXPECT_FALSE(form->btnPause->Visible());
+  EXPECT_EQ(form->lblMessage->Caption(), "Request disabled");
+  Seconds(6);
+  EXPECT_EQ(form->RequestsStarted(), 0);
+  form->btnPlayClick(form);
+  EXPECT_TRUE(form->Running());
+  EXPECT_FALSE(form->btnPlay->Visible());
+  EXPECT_EQ(form->lblMessage->Caption(), "Request enabled");
+}
+
+TEST_F(MainWindow, HeaderDoubleClickSortsAndFlips) {
+  WriteFiles(FiveSources, {{"alpha", 60, "b", "/1.html", 0, "2026-12-02"},
+                           {"gamma", 70, "a", "/2.html", 0, "2026-12-01"}});
+  Make();
+  struct Case {
+    int startKey;
+    bool startAscending;
+    int col;
+    int key;
+    bool ascending;
+  };
+  const Case cases[] = {
+      {1, false, 0, 1, true}, {0, false, 0, 1, false}, {2, true, 1, 2, false},
+      {1, true, 2, 3, false}, {0, false, 5, 0, false},
+  };
+  for (const Case& c : cases) {
+    form->SortNewsList(c.startKey, c.startAscending);
+    form->DblClickCell(c.col, 0);
+    EXPECT_EQ(SortKey, c.key) << c.col;
+    EXPECT_EQ(SortAscending, c.ascending) << c.col;
+  }
+  form->SortNewsList(1, true);
+  EXPECT_EQ(form->ShownItems()[0]->dateText, "2026-12-01");
+}
+
+TEST(MainGrid, SortOrderByEachKeyWithTheSerialTieBreak) {
+  NewsSource alphaSource(nullptr), betaSource(nullptr);
+  alphaSource.name = "alpha";
+  betaSource.name = "beta";
+  auto make = [](NewsSource* s, double received, const char* date, const char* headline) {
+    NewsRecord r;
+    r.received = received;
+    r.dateText = date;
+    r.headline = headline;
+    return std::make_unique<NewsData>(s, r);
+  };
+  const auto first = make(&alphaSource, 100.5, "2026-12-01", "Same");
+  const auto second = make(&betaSource, 100.5, "2026-12-01", "Same");
+  const auto later = make(&alphaSource, 100.7, "2026-11-30", "Another");
+  struct Case {
+    int key;
+    bool ascending;
+    const NewsData* a;
+    const NewsData* b;
+    int sign;
+  };
+  const Case cases[] = {
+      {0, true, first.get(), second.get(), -1},  // equal times: the earlier-made first
+      {0, true, later.get(), first.get(), 1},    //
+      {0, false, later.get(), first.get(), -1},  // descending: newest first
+      {1, true, later.get(), first.get(), -1},   // as text
+      {1, true, first.get(), second.get(), -1},  // equal dates: serials
+      {2, true, second.get(), later.get(), 1},   // beta after alpha
+      {2, true, first.get(), later.get(), -1},   // same source: serials
+      {3, true, first.get(), second.get(), 0},   // equal headlines
+      {3, false, later.get(), first.get(), 1},   //
+      {7, true, first.get(), later.get(), 0},    // no such key
+  };
+  for (const Case& c : cases) {
+    SortKey = c.key;
+    SortAscending = c.ascending;
+    const int result = CompareNewsItems(c.a, c.b);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.key << " " << c.a->headline;
+  }
+  SortKey = 0;
+  SortAscending = false;
+}
+
+TEST(MainGrid, AgeBuckets) {
+  const TDateTime now = 46000.5;
+  const double second = 1.0 / 86400;
+  struct Case {
+    double ageSeconds;
+    int bucket;
+  };
+  const Case cases[] = {
+      {0, 0}, {3, 0}, {6, 1}, {12, 2}, {19, 3}, {21, 4}, {25, 4}, {86400 + 3, 0}, {-30, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AgeBucket(now - c.ageSeconds * second, now, 5), c.bucket) << c.ageSeconds;
+}
+
+TEST(MainGrid, CounterLines) {
+  EXPECT_EQ(CounterLine("Sources :", 3, 5), "Sources :        3[   5]");
+  EXPECT_EQ(CounterLine("News    :", 12345, 0), "News    :     12345[   0]");
+}
+
+TEST(MainFiles, BesideTheExecutable) {
+  const TMainFiles files = MainFilesFromExe("/opt/my.exe.d/welkatidor");
+  EXPECT_EQ(files.IniFile, "/opt/my.exe.d/welkatidor.INI");
+  EXPECT_EQ(files.ProxyScriptFile, "/opt/my.exe.d/welkatidor_TMPPXY.$$$");
+  EXPECT_EQ(files.CacheFolder, "/opt/my.exe.d/cache/");
+  EXPECT_EQ(files.HelpFolder, "/opt/my.exe.d/help/");
+}
+
+TEST(MainLog, TimeTextHasTheFixedForm) {
+  EXPECT_EQ(LogTimeText(EncodeDate(2026, 12, 9) + EncodeTime(9, 47, 49, 0)),
+            "Wed Dec  9 09:47:49 2026");
+  EXPECT_EQ(LogTimeText(EncodeDate(2027, 1, 17) + EncodeTime(23, 5, 0, 0)),
+            "Sun Jan 17 23:05:00 2027");
+}
+
+TEST(MainHelp, EachLanguageHasItsPageAtThePath) {
+  EXPECT_EQ(HelpPageUrl("/opt/wt/help/", 0),
+            "file:///opt/wt/help/en/tidor/support/version1.020b/help.htm");
+  EXPECT_EQ(HelpPageUrl("/opt/wt/help/", 1000),
+            "file:///opt/wt/help/fr/tidor/support/version1.020b/help.htm");
+  for (const char* language : {"en", "fr"}) {
+    const std::string page = ReadFileBytes(std::string(WT_SOURCE_DIR) + "/resources/help/" +
+                                           language + "/tidor/support/version1.020b/help.htm");
+    EXPECT_NE(page.find("welkatidor.NSC"), std::string::npos) << language;
+  }
+}
+
+TEST(MainLinks, OnlyWebLinksAndPageCopiesMayOpen) {
+  TTempDir dir;
+  dir.Write("cache/page00001.htm", "x");
+  const std::string cache = dir.File("cache/");
+  struct Case {
+    std::string url;
+    bool openable;
+  };
+  const Case cases[] = {
+      {"http://example.org/a.html", true},
+      {"HTTPS://example.org/", true},
+      {"file://" + cache + "page00001.htm", true},
+      {"file://" + cache + "../secret.htm", false},
+      {"file:///etc/passwd", false},
+      {"file://" + cache, false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org/", false},
+      {"/relative.html", false},
+      {"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsOpenableLink(c.url, cache), c.openable) << c.url;
+  // A link inside the cache that leads out of it by a symbolic link.
+  std::filesystem::create_directory_symlink("/etc", dir.File("cache/out"));
+  EXPECT_FALSE(IsOpenableLink("file://" + cache + "out/passwd", cache));
+}
+
+class MainWindowDesktop : public MainWindow, protected TFakeDesktop {};
+
+TEST_F(MainWindowDesktop, OpeningAnItemGivesTheOpenerItsLinkAlone) {
+  Tool("xdg-open", 0);
+  WriteFiles(FiveSources, {{"alpha", 60, "Refused", "file:///etc/passwd", 0, ""},
+                           {"alpha", 90, "Opened", "http://127.0.0.1:9/n 1.html?a=1&b=2", 0, ""}});
+  Make();
+  form->DblClickCell(0, 1); // the refused one, newest first
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(Recorded("xdg-open"));
+  form->DblClickCell(2, 2);
+  EXPECT_EQ(AwaitRecorded("xdg-open"), (Args{"http://127.0.0.1:9/n 1.html?a=1&b=2"}));
+}
+
+TEST_F(MainWindowDesktop, HelpOpensThePageOfTheLanguage) {
+  Tool("xdg-open", 0);
+  WriteFiles(FiveSources, {}, "[Misc]\nLanguage=1000\n");
+  Make();
+  uint16_t key = VK_F1;
+  form->FormKeyDown(form, key, {});
+  EXPECT_EQ(AwaitRecorded("xdg-open"),
+            (Args{"file://" + MainWindow::dir.Path() + "/help/fr/tidor/support/version1.020b/help.htm"}));
+}
+
+TEST_F(MainWindow, ItemMenuAndHintsByKind) {
+  dir.Write("cache/alpha00001.htm", "<html></html>");
+  WriteFiles(FiveSources,
+             {{"alpha", 10, "News item", "/n.html", 0, "09/12/2026"},
+              {"alpha", 20, "Kept copy", "file://" + dir.File("cache/alpha00001.htm"), 1, ""},
+              {"alpha", 30, "Copy gone", "file://" + dir.File("cache/alpha00002.htm"), 1, ""}});
+  Make();
+  struct Case {
+    int row;
+    bool detail;
+    bool oldPage;
+  };
+  const Case cases[] = {{1, true, false}, {2, false, true}, {3, false, false}};
+  for (const Case& c : cases) {
+    form->PrepareItemMenu(form->ItemOfRow(c.row));
+    EXPECT_EQ(form->MenuItem(), form->ItemOfRow(c.row));
+    EXPECT_TRUE(form->itmNewsHomePage->Visible()) << c.row;
+    EXPECT_EQ(form->itmNewsDetail->Visible(), c.detail) << c.row;
+    EXPECT_EQ(form->itmNewsOldPage->Visible(), c.oldPage) << c.row;
+    EXPECT_FALSE(form->itmNewsViewDelta->Visible()) << c.row;
+  }
+  AnsiString hint;
+  EXPECT_FALSE(form->GridCellHint(0, 0, hint));
+  EXPECT_FALSE(form->GridCellHint(0, 4, hint));
+  ASSERT_TRUE(form->GridCellHint(1, 1, hint));
+  EXPECT_EQ(std::count(hint.begin(), hint.end(), '\n'), 4);
+  EXPECT_NE(hint.find("Header :News item\n"), AnsiString::npos);
+  EXPECT_NE(hint.find("Source :alpha\n"), AnsiString::npos);
+  EXPECT_NE(hint.find("Url    :http://127.0.0.1:9/n.html"), AnsiString::npos);
+  // A page copy that is gone leads to the page itself.
+  ASSERT_TRUE(form->GridCellHint(2, 3, hint));
+  EXPECT_NE(hint.find("Url    :http://127.0.0.1:9/a.html"), AnsiString::npos);
+}
+
+} // namespace
