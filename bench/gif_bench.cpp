@@ -518,7 +518,8 @@ void ManyFrames() {
       return EGifOpenFileName(path.c_str(), false, Error);
     };
     const std::function<GifFileType*(int*)> toMemory = [&](int* Error) {
-      theirs.clear();
+      // Into fresh memory, as ours goes.
+      std::string().swap(theirs);
       return EGifOpen(&theirs, &WriteMemory, Error);
     };
     for (const auto* open : {&toFile, &toMemory}) {
