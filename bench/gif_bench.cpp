@@ -310,9 +310,9 @@ double ThreadSeconds() {
 // The best of several rounds of each, the two taking turns so that both
 // meet the same conditions; PrepareTheirs runs untimed before each of their
 // rounds.
-std::pair<double, double> BestOfBoth(const std::function<void()>& Ours,
-                                     const std::function<void()>& Theirs,
-                                     const std::function<void()>& PrepareTheirs = [] {}) {
+std::pair<double, double> BestOfBoth(
+    const std::function<void()>& Ours, const std::function<void()>& Theirs,
+    const std::function<void()>& PrepareTheirs = [] {}) {
   double ours = 1e30;
   double theirs = 1e30;
   const auto start = TClock::now();
