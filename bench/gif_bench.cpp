@@ -352,12 +352,23 @@ int WriteMemory(GifFileType* File, const GifByteType* Buffer, int Count) {
   return Count;
 }
 
-GifFileType* TheirDecode(const std::string& Bytes, TReader& Reader) {
+// What the reference library read of Bytes; null with Error set when it
+// refused them.
+GifFileType* TheirRead(const std::string& Bytes, TReader& Reader, int& Error) {
   Reader = TReader{&Bytes};
+  GifFileType* file = DGifOpen(&Reader, &ReadMemory, &Error);
+  if (file == nullptr || DGifSlurp(file) == GIF_OK)
+    return file;
+  Error = file->Error;
+  DGifCloseFile(file, nullptr);
+  return nullptr;
+}
+
+GifFileType* TheirDecode(const std::string& Bytes, TReader& Reader) {
   int error = 0;
-  GifFileType* file = DGifOpen(&Reader, &ReadMemory, &error);
-  if (file == nullptr || DGifSlurp(file) != GIF_OK) {
-    std::fprintf(stderr, "the reference library refused a file\n");
+  GifFileType* file = TheirRead(Bytes, Reader, error);
+  if (file == nullptr) {
+    std::fprintf(stderr, "the reference library refused a file: %s\n", GifErrorString(error));
     std::exit(1);
   }
   return file;
@@ -413,6 +424,27 @@ size_t OurEncode(TGIFImage& Image) {
   TMemoryStream stream;
   Image.SaveToStream(&stream);
   return static_cast<size_t>(stream.Size());
+}
+
+// Whether both read the given file Name; the one that refused it says why.
+bool BothRead(const std::string& Bytes, const char* Name) {
+  try {
+    TGIFImage image;
+    OurDecode(*StreamOf(Bytes), image);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gif_bench: %s left out, our load refused it: %s\n", Name, e.what());
+    return false;
+  }
+  TReader reader;
+  int error = 0;
+  GifFileType* file = TheirRead(Bytes, reader, error);
+  if (file == nullptr) {
+    std::fprintf(stderr, "gif_bench: %s left out, the reference library refused it: %s\n", Name,
+                 GifErrorString(error));
+    return false;
+  }
+  Close(file);
+  return true;
 }
 
 void Report(const std::string& Kind, const char* What, double Ours, double Theirs, size_t OurBytes,
@@ -699,18 +731,23 @@ void CompareFileRead(const TFileKind& Kind) {
 } // namespace
 
 int main(int argc, char** argv) {
+  TKind given{"given", {}};
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    std::error_code error;
+    if (!in || !std::filesystem::is_regular_file(argv[i], error)) {
+      std::fprintf(stderr, "gif_bench: cannot open %s\n", argv[i]);
+      return 1;
+    }
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (BothRead(bytes, argv[i]))
+      given.Files.push_back(std::move(bytes));
+  }
   std::vector<TKind> kinds = MadeKinds();
   for (TKind& kind : RealKinds())
     kinds.push_back(std::move(kind));
-  if (argc > 1) {
-    TKind given{"given", {}};
-    for (int i = 1; i < argc; ++i) {
-      std::ifstream in(argv[i], std::ios::binary);
-      given.Files.emplace_back(std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>());
-    }
-    kinds.push_back(given);
-  }
+  if (!given.Files.empty())
+    kinds.push_back(std::move(given));
   // GIF_BENCH_SAVE names a folder to see the made files in.
   const char* save = std::getenv("GIF_BENCH_SAVE");
   for (const TKind& kind : kinds) {
