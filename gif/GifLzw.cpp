@@ -105,6 +105,8 @@ private:
   int PushNextString() {
     if (ended)
       return -2;
+    if (broken)
+      return -1;
     int code = ReadCode(codeSize);
     if (code < 0)
       return code;
@@ -138,7 +140,7 @@ private:
     }
     for (int chain = 0; code >= clearCode; ++chain) {
       if (prefix[code] == code || chain >= TableSize)
-        throw GIFException(sDecodeCircular);
+        return Circular();
       Push(suffix[code]);
       code = prefix[code];
     }
@@ -188,6 +190,16 @@ private:
     SkipToTerminator();
     ended = true;
     return -2;
+  }
+
+  // A code whose string never reaches a pixel ends the frame as damaged
+  // data does anywhere else: what was decoded before it stands, and nothing
+  // of its own string, which has no first pixel to start from.
+  int Circular() {
+    frame->Warning(gsWarning, sDecodeCircular);
+    sp = 0;
+    broken = true;
+    return -1;
   }
 
   void Push(int Value) { stack[sp++] = Value; }
@@ -270,6 +282,7 @@ private:
   bool zeroBlock = false;
   bool done = false;
   bool ended = false;
+  bool broken = false;
   bool cut = false;
 };
 
