@@ -73,26 +73,6 @@ std::string MinimalGif(int Width, int Height, const std::string& Data,
   return gif;
 }
 
-// Codes of the given widths packed least significant bit first into one
-// data sub-block and its terminator.
-std::string Pack(std::initializer_list<std::pair<int, int>> Codes) {
-  std::string bytes;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (auto [code, width] : Codes) {
-    acc |= static_cast<uint32_t>(code) << bits;
-    bits += width;
-    while (bits >= 8) {
-      bytes += static_cast<char>(acc & 0xFF);
-      acc >>= 8;
-      bits -= 8;
-    }
-  }
-  if (bits > 0)
-    bytes += static_cast<char>(acc);
-  return static_cast<char>(bytes.size()) + bytes + '\0';
-}
-
 TEST(GifDecoder, HandMadeCodeStreams) {
   // Minimum code size 2: clear 4, end 5, first free 6; codes grow to 4 bits
   // once code 8 is due.
@@ -223,9 +203,10 @@ TEST(GifDecoder, ACircularTableEntryEndsItsFrameWithAWarning) {
     std::vector<int> Expected;
   } cases[] = {
       // 7 while 6 is next: "1" + "1"; 7 again, now next: entry 7 with
-      // prefix 7 ("0", "0", "1"); then 7 a third time.
+      // prefix 7 ("0", "0", "1"); then 7 a third time, and a fourth that
+      // is not decoded any more.
       {"own prefix",
-       Pack({{4, 3}, {1, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}}),
+       Pack({{4, 3}, {1, 3}, {7, 3}, {7, 3}, {7, 4}, {7, 4}, {5, 4}}),
        {1, 1, 1, 0, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
       // 1, 2, 3 fill the table to 8; 10 while 8 is next: "3" + "3"; 9 made
       // on 10 ("0", "0", "3"), 10 on 9 ("0", "0", "0", "0"); then 9.
