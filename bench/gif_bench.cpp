@@ -308,9 +308,11 @@ double ThreadSeconds() {
 }
 
 // The best of several rounds of each, the two taking turns so that both
-// meet the same conditions.
-std::pair<double, double> BestOfBoth(const std::function<void()>& Ours,
-                                     const std::function<void()>& Theirs) {
+// meet the same conditions; PrepareTheirs runs untimed before each of their
+// rounds.
+std::pair<double, double> BestOfBoth(
+    const std::function<void()>& Ours, const std::function<void()>& Theirs,
+    const std::function<void()>& PrepareTheirs = [] {}) {
   double ours = 1e30;
   double theirs = 1e30;
   const auto start = TClock::now();
@@ -318,6 +320,7 @@ std::pair<double, double> BestOfBoth(const std::function<void()>& Ours,
     double begin = ThreadSeconds();
     Ours();
     ours = std::min(ours, ThreadSeconds() - begin);
+    PrepareTheirs();
     begin = ThreadSeconds();
     Theirs();
     theirs = std::min(theirs, ThreadSeconds() - begin);
@@ -349,12 +352,23 @@ int WriteMemory(GifFileType* File, const GifByteType* Buffer, int Count) {
   return Count;
 }
 
-GifFileType* TheirDecode(const std::string& Bytes, TReader& Reader) {
+// What the reference library read of Bytes; null with Error set when it
+// refused them.
+GifFileType* TheirRead(const std::string& Bytes, TReader& Reader, int& Error) {
   Reader = TReader{&Bytes};
+  GifFileType* file = DGifOpen(&Reader, &ReadMemory, &Error);
+  if (file == nullptr || DGifSlurp(file) == GIF_OK)
+    return file;
+  Error = file->Error;
+  DGifCloseFile(file, nullptr);
+  return nullptr;
+}
+
+GifFileType* TheirDecode(const std::string& Bytes, TReader& Reader) {
   int error = 0;
-  GifFileType* file = DGifOpen(&Reader, &ReadMemory, &error);
-  if (file == nullptr || DGifSlurp(file) != GIF_OK) {
-    std::fprintf(stderr, "the reference library refused a file\n");
+  GifFileType* file = TheirRead(Bytes, Reader, error);
+  if (file == nullptr) {
+    std::fprintf(stderr, "the reference library refused a file: %s\n", GifErrorString(error));
     std::exit(1);
   }
   return file;
@@ -412,6 +426,27 @@ size_t OurEncode(TGIFImage& Image) {
   return static_cast<size_t>(stream.Size());
 }
 
+// Whether both read the given file Name; the one that refused it says why.
+bool BothRead(const std::string& Bytes, const char* Name) {
+  try {
+    TGIFImage image;
+    OurDecode(*StreamOf(Bytes), image);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gif_bench: %s left out, our load refused it: %s\n", Name, e.what());
+    return false;
+  }
+  TReader reader;
+  int error = 0;
+  GifFileType* file = TheirRead(Bytes, reader, error);
+  if (file == nullptr) {
+    std::fprintf(stderr, "gif_bench: %s left out, the reference library refused it: %s\n", Name,
+                 GifErrorString(error));
+    return false;
+  }
+  Close(file);
+  return true;
+}
+
 void Report(const std::string& Kind, const char* What, double Ours, double Theirs, size_t OurBytes,
             size_t TheirBytes) {
   std::printf("%-11s %-7s ours %9.3f ms  reference %9.3f ms  ratio %.2fx", Kind.c_str(), What,
@@ -466,26 +501,78 @@ void Compare(const TKind& Kind) {
     Close(file);
 }
 
-// Many frames without a table of their own: the save takes time in
-// proportion to their number.
-void ManyFrames() {
-  for (int count : {10000, 40000}) {
-    TGIFImage image;
-    image.Header()->Width = 2;
-    image.Header()->Height = 2;
-    image.GlobalColorMap()->Add(clBlack);
-    image.GlobalColorMap()->Add(clWhite);
-    for (int i = 0; i < count; ++i) {
-      auto* frame = new TGIFSubImage(&image);
-      image.Add(frame);
-      frame->SetBounds(3, 1);
-      frame->SetBounds(4, 1);
-    }
-    const auto start = TClock::now();
-    OurEncode(image);
-    std::printf("save of %d one-pixel frames: %.3f s\n", count,
-                std::chrono::duration<double>(TClock::now() - start).count());
+// The reference library's picture of Count one-pixel frames without a table
+// of their own, opened for writing through Open; its save frees it.
+GifFileType* TheirManyFrames(int Count, const std::function<GifFileType*(int*)>& Open) {
+  int error = 0;
+  GifFileType* file = Open(&error);
+  file->SWidth = 2;
+  file->SHeight = 2;
+  file->SColorResolution = 1;
+  const GifColorType colors[2] = {{0, 0, 0}, {255, 255, 255}};
+  file->SColorMap = GifMakeMapObject(2, colors);
+  for (int i = 0; i < Count; ++i) {
+    SavedImage* frame = GifMakeSavedImage(file, nullptr);
+    frame->ImageDesc.Width = 1;
+    frame->ImageDesc.Height = 1;
+    frame->RasterBits = static_cast<GifByteType*>(std::calloc(1, 1));
   }
+  return file;
+}
+
+std::unique_ptr<TGIFImage> OurManyFrames(int Count) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header()->Width = 2;
+  image->Header()->Height = 2;
+  image->GlobalColorMap()->Add(clBlack);
+  image->GlobalColorMap()->Add(clWhite);
+  for (int i = 0; i < Count; ++i) {
+    auto* frame = new TGIFSubImage(image.get());
+    image->Add(frame);
+    frame->SetBounds(3, 1);
+    frame->SetBounds(4, 1);
+  }
+  return image;
+}
+
+// The save of many one-pixel frames, where the cost of each frame's set-up
+// is all there is, to a file and to memory beside the reference library's
+// save of the same frames. Its picture is built before each of its rounds,
+// as ours is built once.
+void ManyFrames() {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "gif_bench_many_frames.gif").string();
+  for (int count : {10000, 40000}) {
+    const std::unique_ptr<TGIFImage> image = OurManyFrames(count);
+    size_t ourBytes = 0;
+    std::string theirs;
+    const std::function<GifFileType*(int*)> toFile = [&](int* Error) {
+      return EGifOpenFileName(path.c_str(), false, Error);
+    };
+    const std::function<GifFileType*(int*)> toMemory = [&](int* Error) {
+      // Into fresh memory, as ours goes.
+      std::string().swap(theirs);
+      return EGifOpen(&theirs, &WriteMemory, Error);
+    };
+    for (const auto* open : {&toFile, &toMemory}) {
+      const bool file = open == &toFile;
+      GifFileType* prepared = nullptr;
+      const auto [ours, reference] = BestOfBoth(
+          [&] {
+            if (file) {
+              image->SaveToFile(path.c_str());
+              ourBytes = std::filesystem::file_size(path);
+            } else {
+              ourBytes = OurEncode(*image);
+            }
+          },
+          [&] { EGifSpew(prepared); }, [&] { prepared = TheirManyFrames(count, *open); });
+      const size_t theirBytes = file ? std::filesystem::file_size(path) : theirs.size();
+      Report(std::to_string(count) + "x1px", file ? "to file" : "to mem", ours, reference, ourBytes,
+             theirBytes);
+    }
+  }
+  std::filesystem::remove(path);
 }
 
 // Colour reduction of a true-colour picture and the two builds of a frame's
@@ -644,18 +731,23 @@ void CompareFileRead(const TFileKind& Kind) {
 } // namespace
 
 int main(int argc, char** argv) {
+  TKind given{"given", {}};
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    std::error_code error;
+    if (!in || !std::filesystem::is_regular_file(argv[i], error)) {
+      std::fprintf(stderr, "gif_bench: cannot open %s\n", argv[i]);
+      return 1;
+    }
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (BothRead(bytes, argv[i]))
+      given.Files.push_back(std::move(bytes));
+  }
   std::vector<TKind> kinds = MadeKinds();
   for (TKind& kind : RealKinds())
     kinds.push_back(std::move(kind));
-  if (argc > 1) {
-    TKind given{"given", {}};
-    for (int i = 1; i < argc; ++i) {
-      std::ifstream in(argv[i], std::ios::binary);
-      given.Files.emplace_back(std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>());
-    }
-    kinds.push_back(given);
-  }
+  if (!given.Files.empty())
+    kinds.push_back(std::move(given));
   // GIF_BENCH_SAVE names a folder to see the made files in.
   const char* save = std::getenv("GIF_BENCH_SAVE");
   for (const TKind& kind : kinds) {

@@ -105,6 +105,8 @@ private:
   int PushNextString() {
     if (ended)
       return -2;
+    if (broken)
+      return -1;
     int code = ReadCode(codeSize);
     if (code < 0)
       return code;
@@ -138,7 +140,7 @@ private:
     }
     for (int chain = 0; code >= clearCode; ++chain) {
       if (prefix[code] == code || chain >= TableSize)
-        throw GIFException(sDecodeCircular);
+        return Circular();
       Push(suffix[code]);
       code = prefix[code];
     }
@@ -188,6 +190,16 @@ private:
     SkipToTerminator();
     ended = true;
     return -2;
+  }
+
+  // A code whose string never reaches a pixel ends the frame as damaged
+  // data does anywhere else: what was decoded before it stands, and nothing
+  // of its own string, which has no first pixel to start from.
+  int Circular() {
+    frame->Warning(gsWarning, sDecodeCircular);
+    sp = 0;
+    broken = true;
+    return -1;
   }
 
   void Push(int Value) { stack[sp++] = Value; }
@@ -270,6 +282,7 @@ private:
   bool zeroBlock = false;
   bool done = false;
   bool ended = false;
+  bool broken = false;
   bool cut = false;
 };
 
@@ -395,8 +408,18 @@ private:
 // compare, and the next slot, when needed, is the next word in memory.
 class THashTable : public TObject {
 public:
-  THashTable() { Clear(); }
-  void Clear() { slots.fill(Empty); }
+  THashTable() { slots.fill(Empty); }
+
+  // Empties the slots in use. A frame of a few pixels uses a few, and a save
+  // of many such frames must not pay for the whole table each time.
+  void Clear() {
+    if (used > UsedListed)
+      slots.fill(Empty);
+    else
+      for (int i = 0; i < used; ++i)
+        slots[usedSlots[static_cast<size_t>(i)]] = Empty;
+    used = 0;
+  }
 
   // The code of Key, or -1 with the slot where it would go remembered for
   // Insert.
@@ -412,17 +435,34 @@ public:
   }
 
   // Key at the slot its failed lookup gave.
-  void Insert(uint32_t Key, int Code) { slots[free] = (Key << 12) | static_cast<uint32_t>(Code); }
+  void Insert(uint32_t Key, int Code) {
+    slots[free] = (Key << 12) | static_cast<uint32_t>(Code);
+    if (used < UsedListed)
+      usedSlots[static_cast<size_t>(used)] = static_cast<uint16_t>(free);
+    ++used;
+  }
 
 private:
   static constexpr uint32_t Slots = 8192;
   static constexpr uint32_t Empty = 0xFFFFFFFF;
+  // Beyond this many slots in use, filling the whole table is quicker than
+  // emptying them one by one.
+  static constexpr int UsedListed = 1024;
 
   static uint32_t Hash(uint32_t Key) { return (Key * 0x9E3779B1u) >> 19; }
 
   std::array<uint32_t, Slots> slots{};
   uint32_t free = 0;
+  std::array<uint16_t, UsedListed> usedSlots{};
+  int used = 0;
 };
+
+// One table for every frame a thread codes: the table outlives an encoder,
+// as filling it is most of the cost of a frame of a few pixels.
+THashTable& ThreadHashTable() {
+  static thread_local THashTable table;
+  return table;
+}
 
 class TLZWEncoder final : public TGIFEncoder {
 public:
@@ -476,7 +516,7 @@ protected:
 
 private:
   int nextCode = 0;
-  THashTable table;
+  THashTable& table = ThreadHashTable();
 };
 
 // Sends literal pixels and codes for runs of one pixel that the decoder's own

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Everything an image warned, as "message" strings.
@@ -49,6 +50,31 @@ inline std::vector<int> Pixels(const TGIFSubImage& Frame) {
     for (int x = 0; x < Frame.Width(); ++x)
       out.push_back(Frame.GetPixel(x, y));
   return out;
+}
+
+// Codes of the given widths packed least significant bit first into data
+// sub-blocks of at most 255 bytes and their terminator.
+inline std::string Pack(const std::vector<std::pair<int, int>>& Codes) {
+  std::string bytes;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (auto [code, width] : Codes) {
+    acc |= static_cast<uint32_t>(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes += static_cast<char>(acc & 0xFF);
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits > 0)
+    bytes += static_cast<char>(acc);
+  std::string blocks;
+  for (size_t at = 0; at < bytes.size(); at += 255) {
+    const std::string block = bytes.substr(at, 255);
+    blocks += static_cast<char>(block.size()) + block;
+  }
+  return blocks + '\0';
 }
 
 inline std::string SaveToBytes(TGIFImage& Image) {

@@ -7,6 +7,7 @@
 #include "tests/gif/GifSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -60,6 +61,46 @@ void ExpectSavedTheSame(TGIFImage& Image, const std::string& Name) {
   const std::string path = dir.Path() + "/" + Name;
   std::ofstream(path, std::ios::binary) << bytes;
   EXPECT_EQ(MagickPixels(path), FramePixels(*again.Images()->SubImages(0))) << Name;
+}
+
+// Coded data of Pixels (values below 4, fewer than 4000) as one literal
+// code each, with a minimum code size of 2. Damaged adds what a flipped bit
+// can make of the codes after them: a code one beyond the next free one,
+// then that code again, which makes its entry its own prefix, and then that
+// code a third time. The damage decodes as the last pixel twice, then 0, 0
+// and the last pixel, before the third code.
+std::string LiteralData(const std::vector<int>& Pixels, bool Damaged) {
+  int codeSize = 3;
+  int next = 6;
+  std::vector<std::pair<int, int>> codes{{4, codeSize}};
+  auto send = [&](int Code, bool MakesEntry) {
+    codes.emplace_back(Code, codeSize);
+    if (MakesEntry && ++next == 1 << codeSize)
+      ++codeSize;
+  };
+  for (size_t i = 0; i < Pixels.size(); ++i)
+    send(Pixels[i], i > 0);
+  if (Damaged) {
+    const int beyond = next + 1;
+    for (int i = 0; i < 3; ++i)
+      send(beyond, true);
+  }
+  send(5, false);
+  return '\x02' + Pack(codes);
+}
+
+// A 16 x 16 file with a table of four colours and one whole-screen frame
+// per entry of Data, each behind a graphic control block (delay 4,
+// transparent index 3).
+std::string Recording(const std::vector<std::string>& Data) {
+  std::string gif("GIF89a\x10\0\x10\0\x81\0\0", 13);
+  gif += std::string("\0\0\0\xff\0\0\0\xff\0\0\0\xff", 12);
+  for (const std::string& data : Data) {
+    gif += std::string("!\xf9\x04\x05\x04\0\x03\0", 8);
+    gif += std::string(",\0\0\0\0\x10\0\x10\0\0", 10);
+    gif += data;
+  }
+  return gif + ';';
 }
 
 } // namespace
@@ -222,6 +263,49 @@ TEST(GifCrafted, AFrameCutAtASubBlockBoundaryIsReportedCut) {
   for (int i = 0; i < 453; ++i)
     expected[i] = (i % 40 * 3 + i / 40) % 4;
   EXPECT_EQ(Pixels(*image.Images()->SubImages(0)), expected);
+}
+
+// A flipped bit in a frame's data can make a table entry its own prefix:
+// the frame ends there with a warning, keeps the 105 pixels decoded before
+// and shows the transparent index in the rest, as a cut frame does, and the
+// frames after it stand. A small icon keeps its picture, a recording damaged
+// in its fifth frame every frame.
+TEST(GifCrafted, ACircularTableEntryEndsOnlyItsFrame) {
+  struct Case {
+    const char* Name;
+    int Frames;
+    int Damaged;
+  } cases[] = {{"circular-icon.gif", 1, 0}, {"circular-recording.gif", 9, 4}};
+  auto picture = [](int Frame) {
+    std::vector<int> pixels(256);
+    for (int i = 0; i < 256; ++i)
+      pixels[static_cast<size_t>(i)] = (i % 16 + i / 16 + Frame) % 3;
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> data;
+    for (int f = 0; f < c.Frames; ++f) {
+      std::vector<int> pixels = picture(f);
+      if (f == c.Damaged)
+        pixels.resize(100);
+      data.push_back(LiteralData(pixels, f == c.Damaged));
+    }
+    TGIFImage image;
+    TWarnings warnings(image);
+    LoadFromBytes(image, Recording(data));
+    EXPECT_EQ(warnings.Messages, std::vector<std::string>{sDecodeCircular}) << c.Name;
+    ASSERT_EQ(image.Images()->GetCount(), c.Frames) << c.Name;
+    for (int f = 0; f < c.Frames; ++f) {
+      std::vector<int> expected = picture(f);
+      if (f == c.Damaged) {
+        const int last = expected[99];
+        std::fill(expected.begin() + 100, expected.end(), 3);
+        std::copy_n(std::vector<int>{last, last, 0, 0, last}.begin(), 5, expected.begin() + 100);
+      }
+      EXPECT_EQ(Pixels(*image.Images()->SubImages(f)), expected) << c.Name << " frame " << f;
+    }
+    ExpectSavedTheSame(image, c.Name);
+  }
 }
 
 // A plain text block is read by its declared size (14: two bytes of no

@@ -73,26 +73,6 @@ std::string MinimalGif(int Width, int Height, const std::string& Data,
   return gif;
 }
 
-// Codes of the given widths packed least significant bit first into one
-// data sub-block and its terminator.
-std::string Pack(std::initializer_list<std::pair<int, int>> Codes) {
-  std::string bytes;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (auto [code, width] : Codes) {
-    acc |= static_cast<uint32_t>(code) << bits;
-    bits += width;
-    while (bits >= 8) {
-      bytes += static_cast<char>(acc & 0xFF);
-      acc >>= 8;
-      bits -= 8;
-    }
-  }
-  if (bits > 0)
-    bytes += static_cast<char>(acc);
-  return static_cast<char>(bytes.size()) + bytes + '\0';
-}
-
 TEST(GifDecoder, HandMadeCodeStreams) {
   // Minimum code size 2: clear 4, end 5, first free 6; codes grow to 4 bits
   // once code 8 is due.
@@ -211,22 +191,42 @@ TEST(GifDecoder, TruncatedDataKeepsWhatWasDecodedAndFillsTheRest) {
   }
 }
 
-TEST(GifDecoder, CircularTableEntryAbortsTheLoadAndRestoresTheStream) {
-  // Code 7 arrives while 6 is the next free code: entry 7 is then made with
-  // prefix 7, and reading 7 again would follow it for ever.
-  const std::string gif = MinimalGif(4, 4, Pack({{4, 3}, {1, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}}));
-  TMemoryStream stream;
-  stream.WriteBuffer("xy", 2);
-  stream.WriteBuffer(gif.data(), static_cast<int>(gif.size()));
-  stream.SetPosition(2);
-  TGIFImage image;
-  try {
-    image.LoadFromStream(&stream);
-    FAIL() << "loaded a circular code table";
-  } catch (const GIFException& e) {
-    EXPECT_STREQ(e.what(), sDecodeCircular);
+// A code beyond the next free one may make an entry its own prefix, or two
+// entries each other's: a code whose string never reaches a pixel. It ends
+// its frame as other damage does, with a warning: the pixels before it
+// stand, its own string adds none, the rest shows the fill (transparent
+// index 2), and the frame after it loads.
+TEST(GifDecoder, ACircularTableEntryEndsItsFrameWithAWarning) {
+  struct Case {
+    const char* Name;
+    std::string Data;
+    std::vector<int> Expected;
+  } cases[] = {
+      // 7 while 6 is next: "1" + "1"; 7 again, now next: entry 7 with
+      // prefix 7 ("0", "0", "1"); then 7 a third time, and a fourth that
+      // is not decoded any more.
+      {"own prefix",
+       Pack({{4, 3}, {1, 3}, {7, 3}, {7, 3}, {7, 4}, {7, 4}, {5, 4}}),
+       {1, 1, 1, 0, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+      // 1, 2, 3 fill the table to 8; 10 while 8 is next: "3" + "3"; 9 made
+      // on 10 ("0", "0", "3"), 10 on 9 ("0", "0", "0", "0"); then 9.
+      {"two entries",
+       Pack({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {10, 4}, {9, 4}, {10, 4}, {9, 4}, {5, 4}}),
+       {1, 2, 3, 3, 3, 0, 0, 3, 0, 0, 0, 0, 2, 2, 2, 2}},
+  };
+  const std::string transparent("!\xf9\x04\x01\0\0\x02\0", 8);
+  const std::string next = MinimalGif(2, 2, Pack({{4, 3}, {3, 3}, {5, 3}})).substr(13 + 12);
+  for (const Case& c : cases) {
+    std::string gif = MinimalGif(4, 4, c.Data, transparent);
+    gif.pop_back();
+    TGIFImage image;
+    TWarnings warnings(image);
+    LoadFromBytes(image, gif + next);
+    EXPECT_EQ(warnings.Messages, std::vector<std::string>{sDecodeCircular}) << c.Name;
+    ASSERT_EQ(image.Images()->GetCount(), 2) << c.Name;
+    EXPECT_EQ(Pixels(*image.Images()->SubImages(0)), c.Expected) << c.Name;
+    EXPECT_EQ(Pixels(*image.Images()->SubImages(1)), (std::vector<int>{3, 0, 0, 0})) << c.Name;
   }
-  EXPECT_EQ(stream.Position(), 2);
 }
 
 TEST(GifEncoder, OneBitImageUsesMinimumCodeSizeTwo) {
