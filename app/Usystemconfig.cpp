@@ -189,6 +189,8 @@ bool CSystemConfigurator::Load() {
   LoadFontFromIni(&ini, NormalFont.get(), "Font.Normal");
   LoadFontFromIni(&ini, FullModeFont.get(), "Font.Fullmode");
   HoldToScreen(*this);
+  // A hand-edited day or more would leave every source waiting that long.
+  timeOut = std::clamp(timeOut, MinRequestTimeOut, MaxRequestTimeOut);
   NormalBkgColor = ColorFromText(ini.ReadString("Font.Normal", "Bkg", DefaultBkg));
   FullModeBkgColor = ColorFromText(ini.ReadString("Font.Fullmode", "Bkg", DefaultBkg));
   MakeColorGradient(NormalBkgColor, NormalBkgShades, ShadeCount, 0);

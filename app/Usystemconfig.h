@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+// The range of the wizard's slider for the time between two requests of one
+// source, in seconds; the stored value is held to it.
+constexpr int32_t MinRequestTimeOut = 1;
+constexpr int32_t MaxRequestTimeOut = 100;
+
 class CSystemConfigurator {
 public:
   CSystemConfigurator();
@@ -21,8 +26,9 @@ public:
   void SetFileNames(const AnsiString& path);
   // Missing keys take their defaults; builds the colour tables and loads the
   // language texts. Widths, positions and font sizes are held to what a
-  // screen can show. False when a file is there but cannot be read (no
-  // permission, a folder, a failing read): every key then has its default.
+  // screen can show, the request time-out to its slider's range. False when
+  // a file is there but cannot be read (no permission, a folder, a failing
+  // read): every key then has its default.
   bool Load();
   // Every key but Debug; false when the file cannot be written. A file that
   // Load could not read is left as it is: writing it would rebuild it from

@@ -818,39 +818,83 @@ const int FeedPiece = 256;
 const size_t MoveThreshold = 1024;
 const size_t OutputSlack = 1024;
 
-// Gunzip as the library has it, but the trailer's CRC-32 is computed with
-// zlib's crc32, which is several times faster than the library's own and
-// keeps the decoder within a small multiple of a plain inflate.
-class TGunzip : public CryptoPP::Gunzip {
+// The deflate data of a gzip member, its header already read, and the
+// trailer after it. The trailer's CRC-32 is computed with zlib's crc32,
+// which is several times faster than the library's own and keeps the decoder
+// within a small multiple of a plain inflate.
+class TGunzip : public CryptoPP::Inflator {
 public:
-  using Gunzip::Gunzip;
+  using Inflator::Inflator;
 
 protected:
   void ProcessPrestreamHeader() override {
-    Gunzip::ProcessPrestreamHeader();
     crc = crc32_z(0, nullptr, 0);
+    length = 0;
   }
-  void ProcessDecompressedData(const CryptoPP::byte* bytes, size_t length) override {
-    AttachedTransformation()->Put(bytes, length);
-    crc = crc32_z(crc, bytes, length);
-    m_length += static_cast<CryptoPP::word32>(length);
+  void ProcessDecompressedData(const CryptoPP::byte* bytes, size_t count) override {
+    AttachedTransformation()->Put(bytes, count);
+    crc = crc32_z(crc, bytes, count);
+    length += static_cast<CryptoPP::word32>(count);
   }
+  unsigned int MaxPoststreamTailSize() const override { return 8; }
   void ProcessPoststreamTail() override {
     CryptoPP::word32 storedCrc = 0;
     CryptoPP::word32 storedLength = 0;
     if (m_inQueue.GetWord32(storedCrc, CryptoPP::LITTLE_ENDIAN_ORDER) != 4)
-      throw TailErr();
+      throw CryptoPP::Gunzip::TailErr();
     if (storedCrc != crc)
-      throw CrcErr();
+      throw CryptoPP::Gunzip::CrcErr();
     if (m_inQueue.GetWord32(storedLength, CryptoPP::LITTLE_ENDIAN_ORDER) != 4)
-      throw TailErr();
-    if (storedLength != m_length)
-      throw LengthErr();
+      throw CryptoPP::Gunzip::TailErr();
+    if (storedLength != length)
+      throw CryptoPP::Gunzip::LengthErr();
   }
 
 private:
   uLong crc = crc32_z(0, nullptr, 0);
+  CryptoPP::word32 length = 0;
 };
+
+// Reads a gzip member's header as zcat reads it: deflate only, no flag that
+// is reserved or means encryption, the optional extra field, name and comment
+// of any length, and a header CRC that must be the low half of the CRC-32 of
+// the bytes before it. The header's length, or 0 when it is damaged or cut
+// short.
+int GzipHeaderLength(const unsigned char* data, int length) {
+  enum { FlagHeaderCrc = 0x02, FlagExtra = 0x04, FlagName = 0x08, FlagComment = 0x10 };
+  constexpr int FixedLength = 10;
+  constexpr int Deflated = 8;
+  constexpr unsigned char Refused = 0xE0;
+  if (length < FixedLength || data[0] != 0x1F || data[1] != 0x8B || data[2] != Deflated ||
+      (data[3] & Refused) != 0)
+    return 0;
+  const unsigned char flags = data[3];
+  int at = FixedLength;
+  if (flags & FlagExtra) {
+    if (length - at < 2)
+      return 0;
+    at += 2 + (data[at] | data[at + 1] << 8);
+    if (at > length)
+      return 0;
+  }
+  for (const int field : {FlagName, FlagComment}) {
+    if (!(flags & field))
+      continue;
+    const void* end = std::memchr(data + at, '\0', static_cast<size_t>(length - at));
+    if (!end)
+      return 0;
+    at = static_cast<int>(static_cast<const unsigned char*>(end) - data) + 1;
+  }
+  if (flags & FlagHeaderCrc) {
+    if (at > length - 2)
+      return 0;
+    const uLong crc = crc32_z(0, data, static_cast<size_t>(at));
+    if ((crc & 0xFFFF) != static_cast<uLong>(data[at] | data[at + 1] << 8))
+      return 0;
+    at += 2;
+  }
+  return at;
+}
 
 // The decoded output, filled by moves from the queue. Each growth leaves
 // 1024 bytes of slack as the system always did, but at least doubles the
@@ -1028,6 +1072,20 @@ bool BeginsGzipMember(const unsigned char* data, int length) {
   return length >= 2 && data[0] == 0x1F && data[1] == 0x8B;
 }
 
+// Inflates the gzip member at the start of the input; consumed counts its
+// header too.
+AnsiString InflateMember(TBodyInflator& inflator, const unsigned char* input, int inputLength,
+                         TDecodedOutput& decoded, int& consumed) {
+  consumed = 0;
+  const int header = GzipHeaderLength(input, inputLength);
+  if (header == 0)
+    return "gzip header damaged or cut short";
+  AnsiString problem =
+      InflateStream(inflator, input + header, inputLength - header, decoded, consumed);
+  consumed += header;
+  return problem;
+}
+
 // Inflates a body of the kind. A gzip body may hold several members, read
 // one after the other as zcat reads them; anything else after the end of
 // the stream damages the body, as it would otherwise pass for page text.
@@ -1043,7 +1101,9 @@ AnsiString Inflate(TStreamKind kind, const unsigned char* input, int inputLength
     decoded.Reserve(ExpectedLength(input, inputLength));
   TBodyInflator inflator(kind);
   int consumed = 0;
-  AnsiString problem = InflateStream(inflator, input, inputLength, decoded, consumed);
+  AnsiString problem = kind == skGzip
+                           ? InflateMember(inflator, input, inputLength, decoded, consumed)
+                           : InflateStream(inflator, input, inputLength, decoded, consumed);
   while (problem.empty() && consumed < inputLength) {
     const unsigned char* rest = input + consumed;
     if (kind != skGzip || !BeginsGzipMember(rest, inputLength - consumed)) {
@@ -1052,7 +1112,7 @@ AnsiString Inflate(TStreamKind kind, const unsigned char* input, int inputLength
     }
     inflator.Restart();
     int member = 0;
-    problem = InflateStream(inflator, rest, inputLength - consumed, decoded, member);
+    problem = InflateMember(inflator, rest, inputLength - consumed, decoded, member);
     consumed += member;
   }
   decoded.Take(output, outputLength);

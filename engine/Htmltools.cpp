@@ -65,9 +65,18 @@ AnsiString ResolveRelativeHref(const AnsiString& base, const AnsiString& href) {
   return base + "/" + href;
 }
 
+// A reference without a path stays on the base's page: an empty one is the
+// page itself, and a query or a fragment takes the place of the base's own.
+AnsiString ResolveSamePageHref(const AnsiString& base, const AnsiString& href) {
+  const bool query = !href.empty() && href[0] == '?';
+  return base.substr(0, base.find_first_of(query ? "?#" : "#")) + href;
+}
+
 AnsiString ResolveHrefRules(const AnsiString& base, const AnsiString& href) {
   if (href.find("://") != AnsiString::npos)
     return href;
+  if (href.empty() || href[0] == '?' || href[0] == '#')
+    return ResolveSamePageHref(base, href);
   if (href.compare(0, 3, "../") == 0)
     return ResolveParentHref(base, href);
   if (href.compare(0, 2, "./") == 0)

@@ -1,7 +1,6 @@
 #include "engine/Newssource.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "engine/Htmltools.h"
@@ -171,10 +170,10 @@ void NewsSource::SetHistoryLength(int32_t length) {
 bool NewsSource::IsDue(int32_t interval) const {
   if (lastRequest == 0)
     return true;
-  // Only the part of the elapsed time within one day counts; a clock set back
-  // gives the rest of a day rather than a negative time.
+  // A clock set back leaves the last request in the future: waiting for the
+  // clock to catch up could hold the source back for days.
   const double elapsed = Now() - lastRequest;
-  return interval < (elapsed - std::floor(elapsed)) * SecsPerDay;
+  return elapsed < 0 || interval < elapsed * SecsPerDay;
 }
 
 void NewsSource::OnHttpEvent(int status, const char* body, unsigned bodyLength, const char* header,

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "engine/Htmltools.h"
 #include "engine/Miscstr.h"
@@ -263,14 +264,28 @@ bool IsLetterOrDigit(unsigned char c) {
          c == 0x9F;
 }
 
+// A kept character by its Unicode class: a run of ideographic full stops is
+// no more a headline than a run of dots.
+bool IsKeptLetterOrDigit(std::string_view character) {
+  static const TPCRegexp letterOrDigit("(*UTF8)^[\\p{L}\\p{N}]");
+  return letterOrDigit.FindIn(character.data(), static_cast<int>(character.size()), nullptr, 0) ==
+         0;
+}
+
 } // namespace
 
 bool IsPlausibleHeadline(const char* text) {
   if (text == nullptr)
     return false;
+  const std::string_view headline(text);
   int count = 0;
-  for (const char* p = text; *p != '\0'; ++p)
-    count += IsLetterOrDigit(static_cast<unsigned char>(*p)) ? 1 : 0;
+  for (size_t i = 0; i < headline.size();) {
+    const size_t kept = KeptCharacterAt(headline.substr(i));
+    const bool counted = kept > 0 ? IsKeptLetterOrDigit(headline.substr(i, kept))
+                                  : IsLetterOrDigit(static_cast<unsigned char>(headline[i]));
+    count += counted ? 1 : 0;
+    i += std::max<size_t>(kept, 1);
+  }
   if (count < 3)
     return false;
   for (const char* const* word = kForbiddenWords; *word != nullptr; ++word) {

@@ -90,15 +90,13 @@ std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   for (size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    char32_t cp = 0;
-    const size_t len = byte < 0xC2 ? 0 : Utf8SequenceAt(text.substr(i), cp);
-    if (len > 0 && cp > 0xFF) {
-      out.append(text.substr(i, len));
-      i += len;
+    const size_t kept = KeptCharacterAt(text.substr(i));
+    if (kept > 0) {
+      out.append(text.substr(i, kept));
+      i += kept;
       continue;
     }
-    AppendUtf8(out, CodePointOf(byte));
+    AppendUtf8(out, CodePointOf(static_cast<unsigned char>(text[i])));
     ++i;
   }
   return out;

@@ -44,6 +44,16 @@ inline size_t Utf8SequenceAt(std::string_view text, char32_t& codePoint) {
   codePoint = code;
   return len;
 }
+// The length of the kept character that starts text: a well-formed UTF-8
+// sequence of a character above U+00FF, which shows as that one character;
+// 0 when text starts with a Windows-1252 byte of its own.
+inline size_t KeptCharacterAt(std::string_view text) {
+  char32_t codePoint = 0;
+  if (text.empty() || static_cast<unsigned char>(text[0]) < 0xC2)
+    return 0;
+  const size_t length = Utf8SequenceAt(text, codePoint);
+  return length > 0 && codePoint > 0xFF ? length : 0;
+}
 // Writes the UTF-8 bytes of a code point (below U+110000) to out, which has
 // room for 4; returns how many.
 size_t EncodeUtf8(char32_t codePoint, char* out);

@@ -717,6 +717,26 @@ TEST_F(MainWindowDesktop, OpeningAnItemGivesTheOpenerItsLinkAlone) {
   EXPECT_EQ(AwaitRecorded("xdg-open"), (Args{"file://" + copy}));
 }
 
+// An item without a link, a found one or a page change whose copy was not
+// kept, leads to its source's page, not to the page's folder.
+TEST_F(MainWindowDesktop, AnItemWithoutALinkOpensItsSourcesPage) {
+  Tool("xdg-open", 0);
+  WriteFiles(FiveSources, {{"gamma", 60, "No link", "", 0, "10/12"},
+                           {"alpha", 70, "Page update detected", "", 1, ""}});
+  Make();
+  struct Case {
+    int row;
+    const char* opened;
+  };
+  const Case cases[] = {{1, "http://127.0.0.1:9/c.html"}, {2, "http://127.0.0.1:9/a.html"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    form->DblClickCell(2, c.row);
+    EXPECT_EQ(AwaitRecorded("xdg-open"), (Args{c.opened}));
+    std::filesystem::remove(TFakeDesktop::dir.File("records/xdg-open"));
+  }
+}
+
 TEST_F(MainWindowDesktop, HelpOpensThePageOfTheLanguage) {
   Tool("xdg-open", 0);
   WriteFiles(FiveSources, {}, "[Misc]\nLanguage=1000\n");

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using namespace std::string_literals;
+
 namespace {
 
 class Settings : public testing::Test {
@@ -311,6 +313,19 @@ TEST_F(Settings, WidthsPositionsAndSizesAreHeldToTheScreen) {
   EXPECT_EQ(settings.wizardLeft, 32767);
   EXPECT_EQ(NormalFont->Size(), 72);
   EXPECT_EQ(FullModeFont->Size(), -72);
+}
+
+// The time between two requests of a source is held to its slider's range:
+// a hand-edited day would otherwise keep every source waiting a day.
+TEST_F(Settings, TheRequestTimeOutIsHeldToItsSlidersRange) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"86400", 100}, {"2147483647", 100}, {"101", 100}, {"100", 100}, {"45", 45}, {"1", 1},
+      {"0", 1},       {"-20", 1},
+  };
+  for (auto [stored, held] : cases) {
+    LoadFrom("[Request]\r\nTimeOut="s + stored + "\r\n");
+    EXPECT_EQ(settings.timeOut, held) << stored;
+  }
 }
 
 // A settings file that is there but cannot be read (a folder at its name, or

@@ -138,6 +138,13 @@ TEST_F(WizardTest, TheLanguageListChecksTheStoredLanguageOnly) {
   }
 }
 
+// The settings hold the stored request time-out to the range of the slider
+// that shows it.
+TEST_F(WizardTest, TheRequestTimeOutSliderSpansTheRangeTheSettingsHold) {
+  EXPECT_EQ(wizard->sliderTimeout->MinValue(), MinRequestTimeOut);
+  EXPECT_EQ(wizard->sliderTimeout->MaxValue(), MaxRequestTimeOut);
+}
+
 TEST_F(WizardTest, TheSimultaneousRequestsChangeAtOnceButNotWhileLoading) {
   NewsExtractor::SetMaxRequest(3);
   TfrmWizard another(nullptr);

@@ -194,6 +194,94 @@ TEST(ContentDecoding, GzipMembersFollowOneAnotherAndNothingElseFollows) {
   }
 }
 
+// A gzip member's header: its flags and optional fields; a header CRC, when
+// flagged, is the right one unless HeaderCrc says which to write.
+struct TGzipHeader {
+  unsigned char Flags = 0;
+  std::string Extra{}, Name{}, Comment{};
+  int HeaderCrc = -1;
+  unsigned char Method = 8;
+};
+
+uLong Crc32(const std::string& bytes) {
+  return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+}
+
+std::string LittleEndian(uLong value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i)
+    out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// The data as one gzip member with the header.
+std::string GzipMember(const std::string& data, const TGzipHeader& h) {
+  // Modification time, extra flags and operating system are any bytes.
+  std::string header = "\x1f\x8b"s + static_cast<char>(h.Method) + static_cast<char>(h.Flags) +
+                       "\x12\x34\x56\x78\0\x03"s;
+  if (h.Flags & 0x04)
+    header += LittleEndian(h.Extra.size(), 2) + h.Extra;
+  if (h.Flags & 0x08)
+    header += h.Name + '\0';
+  if (h.Flags & 0x10)
+    header += h.Comment + '\0';
+  if (h.Flags & 0x02)
+    header += LittleEndian(h.HeaderCrc < 0 ? Crc32(header) : static_cast<uLong>(h.HeaderCrc), 2);
+  return header + Compress(data, RawBits) + LittleEndian(Crc32(data), 4) +
+         LittleEndian(data.size(), 4);
+}
+
+// Every header zcat reads is read: the header CRC, extra field, name and
+// comment of any length, in the first member or a later one; what zcat
+// refuses (a wrong header CRC, a reserved or encryption flag, another method,
+// a header cut short) fails the body.
+TEST(ContentDecoding, GzipHeadersAreReadAsZcatReadsThem) {
+  const std::string page = ReadFileBytes(CorpusPage("webmd-2.html"));
+  const std::string first = page.substr(0, 1777), second = page.substr(1777);
+  const std::string extra = "AP\x04\0abcd" + std::string(2990, 'x');
+  struct {
+    const char* Name;
+    std::string Body;
+    int Result;
+  } cases[] = {
+      {"header CRC", GzipMember(page, {.Flags = 0x02}), 0},
+      {"text flag", GzipMember(page, {.Flags = 0x01}), 0},
+      {"name across the first piece", GzipMember(page, {.Flags = 0x08, .Name = Repeated("n", 300)}),
+       0},
+      {"every field, each longer than a piece",
+       GzipMember(page, {.Flags = 0x1F,
+                         .Extra = extra,
+                         .Name = Repeated("name", 500),
+                         .Comment = Repeated("comment ", 100)}),
+       0},
+      {"an empty extra field and name", GzipMember(page, {.Flags = 0x0C}), 0},
+      {"an extra field of three kilobytes", GzipMember(page, {.Flags = 0x04, .Extra = extra}), 0},
+      {"a second member with a header CRC",
+       Gzip(first) + GzipMember(second, {.Flags = 0x1A, .Name = "b.html", .Comment = "c"}), 0},
+      {"wrong header CRC", GzipMember(page, {.Flags = 0x02, .HeaderCrc = 0x1234}), -1},
+      {"wrong header CRC in a second member",
+       Gzip(first) + GzipMember(second, {.Flags = 0x02, .HeaderCrc = 0}), -1},
+      {"encrypted", GzipMember(page, {.Flags = 0x20}), -1},
+      {"reserved flag 0x40", GzipMember(page, {.Flags = 0x40}), -1},
+      {"reserved flag 0x80", GzipMember(page, {.Flags = 0x80}), -1},
+      {"method 7", GzipMember(page, {.Method = 7}), -1},
+      {"extra field longer than the body",
+       GzipMember("", {.Flags = 0x04, .Extra = extra}).substr(0, 900), -1},
+      {"name never ended", GzipMember(page, {.Flags = 0x08, .Name = "n"}).substr(0, 12), -1},
+      {"header CRC cut", GzipMember(page, {.Flags = 0x02}).substr(0, 11), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    AnsiString problem;
+    const TDecoded decoded = Decode(ccGzip, c.Body, &problem);
+    EXPECT_EQ(decoded.Result, c.Result) << problem;
+    if (c.Result == 0)
+      EXPECT_TRUE(decoded.Text == page) << decoded.Text.size() << " bytes";
+    else
+      EXPECT_FALSE(problem.empty());
+  }
+}
+
 // The trailer is checked: a wrong CRC-32 or length fails the stream, yet the
 // page inflated before it is kept. A sound trailer succeeds.
 TEST(ContentDecoding, GzipTrailerIsChecked) {

@@ -37,7 +37,15 @@ TEST(ResolveHref, FollowsTheRules) {
       {"http://h.com", "x.html", "http://h.com/x.html"},
       {"https://h.com", "x.html", "https://h.com/x.html"},
       {"http://h.com/a/", "b/./c/./d.html", "http://h.com/a/b/c/d.html"},
-      {"http://h.com/a/b.html", "", "http://h.com/a/"},
+      // References without a path stay on the page.
+      {"http://h.com/a/b.html", "", "http://h.com/a/b.html"},
+      {"http://h.com/index", "", "http://h.com/index"},
+      {"http://h.com/a/", "", "http://h.com/a/"},
+      {"http://h.com", "", "http://h.com"},
+      {"http://h.com/a/b.html?p=1#top", "", "http://h.com/a/b.html?p=1"},
+      {"http://h.com/a/b.html?p=1#top", "#end", "http://h.com/a/b.html?p=1#end"},
+      {"http://h.com/a/b.html#top", "?p=2", "http://h.com/a/b.html?p=2"},
+      {"http://h.com/a/b.html?p=1", "?p=2#x", "http://h.com/a/b.html?p=2#x"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveHref(c.base, c.href), c.result) << c.base << " + " << c.href;

@@ -85,18 +85,30 @@ protected:
   NewsSource source{&updater};
 };
 
-TEST_F(NewsRequestTest, IsDueCountsTheElapsedTimeWithinOneDay) {
+// The whole time since the last request counts, days included; a request
+// that the clock, set back, puts in the future leaves the source due.
+TEST_F(NewsRequestTest, IsDueCountsTheWholeElapsedTime) {
   EXPECT_TRUE(source.IsDue(20)) << "never requested";
   const double second = 1.0 / SecsPerDay;
   struct Case {
     double ago;
+    int32_t interval;
     bool due;
   };
-  const Case cases[] = {{21 * second, true},     {19 * second, false}, {1 + 10 * second, false},
-                        {1 + 30 * second, true}, {-5 * second, true},  {3 + 0.5, true}};
+  // A case that is not due stays clear of its interval by many seconds, so
+  // that a slow step between setting and asking changes nothing.
+  const Case cases[] = {
+      {21 * second, 20, true},     {5 * second, 20, false},
+      {1 + 10 * second, 20, true}, {1 + 5 * second, 20, true},
+      {1 + 30 * second, 20, true}, {-5 * second, 20, true},
+      {3 + 0.5, 20, true},         {1 + second, 86400, true},
+      {2 + second, 86400, true},   {1 - 600 * second, 86400, false},
+      {1.5, 2 * 86400, false},     {-2, 20, true},
+  };
   for (const Case& c : cases) {
     source.lastRequest = Now() - c.ago;
-    EXPECT_EQ(source.IsDue(20), c.due) << c.ago * SecsPerDay << " s ago";
+    EXPECT_EQ(source.IsDue(c.interval), c.due)
+        << c.ago * SecsPerDay << " s ago, interval " << c.interval;
   }
 }
 

@@ -105,6 +105,25 @@ TEST_F(Detection, DatedTableRowsBecomeItems) {
                           }));
 }
 
+// A title kept in UTF-8 is a headline by its letters: a row of ideographic
+// full stops is dropped, one of Japanese words kept, as are the 1252 rows.
+TEST_F(Detection, KeptUtf8TitlesCountTheirLettersOnly) {
+  const std::string stops = Repeat("\xE3\x80\x82", 7);
+  const std::string words = "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE3\x83\x8B\xE3\x83\xA5"
+                            "\xE3\x83\xBC\xE3\x82\xB9";
+  const std::string page =
+      "<table>\n" + Row("12/05/2003", Anchor("/news/1.html", stops)) +
+      Row("13/05/2003", Anchor("/news/2.html", "Le march\xE9 de No\xEBl ouvre ses portes")) +
+      Row("14/05/2003", Anchor("/news/3.html", words)) +
+      Row("15/05/2003", Anchor("/news/4.html", "Library extends its hours")) + "</table>\n";
+  EXPECT_EQ(Detect(page),
+            (std::vector<TItem>{
+                {"13/05/2003", "Le march\xE9 de No\xEBl ouvre ses portes", "/news/2.html"},
+                {"14/05/2003", words, "/news/3.html"},
+                {"15/05/2003", "Library extends its hours", "/news/4.html"},
+            }));
+}
+
 // A cell's length is that of its text: long markup and entities around a
 // date (unknown ones vanish) leave it a date cell.
 TEST_F(Detection, DateCellIsMeasuredByItsText) {

@@ -138,10 +138,34 @@ TEST_F(NewsTools, AnalyseFragmentStrayBracketKeepsTagsAsTags) {
   EXPECT_EQ(headline, "A stray bracket before");
 }
 
+// A character kept as its UTF-8 bytes counts once, as a letter or digit by
+// its Unicode class; every other byte is a Windows-1252 character of its own.
 TEST(NewsToolsText, PlausibleHeadline) {
   const std::pair<const char*, bool> cases[] = {
-      {"a1", false}, {"R2D", true},       {"- - ab -", false}, {"\xE9t\xE9", true},
-      {"", false},   {"x href=y", false}, {"x HREF=y", true},
+      {"a1", false},
+      {"R2D", true},
+      {"- - ab -", false},
+      {"\xE9t\xE9", true},
+      {"", false},
+      {"x href=y", false},
+      {"x HREF=y", true},
+      {"\x8A\x9C\xFF", true},                                      // Windows-1252 letters
+      {"\xD7\xF7\xB2\xB3\xB9", false},                             // signs and superscripts
+      {"\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82", false}, // ideographic full stops
+      {"\xE3\x80\x81\xE2\x80\xBB\xE2\x80\xBB", false}, // ideographic comma, reference marks
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", false}, // emoji
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", true},              // three ideographs
+      {"\xD0\x9C\xD0\xB8\xD1\x80", true},                          // Cyrillic letters
+      {"\xD9\xA1\xD9\xA2\xD9\xA3", true},                          // Arabic-Indic digits
+      {"\xF0\x9D\x90\x80\xF0\x9D\x90\x81!", false},                // two letters only
+      {"\xF0\x9D\x90\x80\xF0\x9D\x90\x81x", true},                 // and one more
+      {"\xE3\x80\x82"
+       "a"
+       "\xE3\x80\x82"
+       "b",
+       false},
+      {"\xC3\xA9\xC3", false}, // a character U+00FF or below is two bytes
+      {"\xE3\x80", false},     // a cut sequence: two bytes of their own
   };
   for (auto [text, plausible] : cases)
     EXPECT_EQ(IsPlausibleHeadline(text), plausible) << text;
