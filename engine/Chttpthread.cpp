@@ -755,6 +755,9 @@ CHTTPTransaction::TRedirect CHTTPTransaction::BuildRedirectUrl() {
   AnsiString value;
   if (!FindHeaderField(header, headerLength, "Location", value) || value.empty())
     return rdNoLocation;
+  // A location on the wire is UTF-8, as browsers read it; inside, text is
+  // Windows-1252, and the next request encodes it again.
+  value = Utf8ToCp1252(value);
   // An absolute location names its scheme; only http can be requested here,
   // and any other would otherwise be asked for as a path of this host.
   if (const size_t scheme = SchemeLength(value)) {

@@ -88,6 +88,8 @@ TEST(NewsprobeFetch, PrintsTheOutcomeOfEachFailureClassAsOneJsonLine) {
        Outcome(-1, 3, 0, "Error, url too long.") + NothingDelivered},
       {"http:/x.html", Outcome(-1, 6, 0, "Error, proto parse failed.") + NothingDelivered},
       {"http://", Outcome(-1, 7, 0, "Error, bad host in URL.") + NothingDelivered},
+      // A host with no IDNA form (a label may not begin with a combining mark).
+      {"'http://\xCC\x81" "a.example/'", Outcome(-1, 7, 0, "Error, bad host in URL.") + NothingDelivered},
       {"http://127.0.0.1:99999/ --timeout 2000",
        Outcome(-1, 8, 0, "Error, bad port in URL.") + NothingDelivered},
       {"http://127.0.0.1:" + std::to_string(closedPort) + "/",
@@ -199,6 +201,15 @@ TEST(NewsprobeFetch, SendsTheRequestTargetAsABrowserDoes) {
     EXPECT_EQ(RequestField(server, index, "Host"), c.HostLine);
     ++index;
   }
+
+  // A location that names such characters in UTF-8 is requested the same way.
+  TScriptedServer moved;
+  moved.Add({.Bytes = "HTTP/1.0 302 Found\r\nLocation: /\xC3\xA9t\xC3\xA9 2.html\r\n\r\n"});
+  moved.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nhello"});
+  const TProbeRun run = RunNewsprobe("fetch " + moved.Url("a.html"));
+  EXPECT_NE(run.Out.find("\"status\":0,"), std::string::npos) << run.Out;
+  ASSERT_EQ(moved.Connections(), 2);
+  EXPECT_EQ(RequestLine(moved, 1), "GET /%C3%A9t%C3%A9%202.html HTTP/1.0");
 }
 
 // A host with letters outside ASCII is looked up in its IDNA form: here a
