@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include <crypto++/gzip.h>
-#include <idn2.h>
 #include <crypto++/queue.h>
 #include <crypto++/zlib.h>
+#include <idn2.h>
 #include <zlib.h>
 
 #include "platform/rtl/Codepage.h"

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const long portNumber = std::strtol(port.c_str(), nullptr, 10);
   if (kind == pkProxy && (host.empty() || portNumber < 1 || portNumber > 65535))
     std::abort();
-  if ((kind == pkUnusable) == problem.empty() || (kind != pkProxy && !(host.empty() && port.empty())))
+  if ((kind == pkUnusable) == problem.empty() ||
+      (kind != pkProxy && !(host.empty() && port.empty())))
     std::abort();
   return 0;
 }

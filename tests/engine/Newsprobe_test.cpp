@@ -89,7 +89,8 @@ TEST(NewsprobeFetch, PrintsTheOutcomeOfEachFailureClassAsOneJsonLine) {
       {"http:/x.html", Outcome(-1, 6, 0, "Error, proto parse failed.") + NothingDelivered},
       {"http://", Outcome(-1, 7, 0, "Error, bad host in URL.") + NothingDelivered},
       // A host with no IDNA form (a label may not begin with a combining mark).
-      {"'http://\xCC\x81" "a.example/'", Outcome(-1, 7, 0, "Error, bad host in URL.") + NothingDelivered},
+      {"'http://\u0301a.example/'",
+       Outcome(-1, 7, 0, "Error, bad host in URL.") + NothingDelivered},
       {"http://127.0.0.1:99999/ --timeout 2000",
        Outcome(-1, 8, 0, "Error, bad port in URL.") + NothingDelivered},
       {"http://127.0.0.1:" + std::to_string(closedPort) + "/",
@@ -223,9 +224,8 @@ TEST(NewsprobeFetch, LooksUpAnInternationalHostInItsIdnaForm) {
   const std::string hosts = dir.Write("hosts", "127.0.0.1 xn--mnchen-3ya.example\n");
   const std::string url = "http://m\xC3\xBCnchen.example:" + std::to_string(server.Port()) + "/a";
   const TProbeRun run = RunCommand(
-      "unshare -m sh -c " +
-      ShellWord("mount --bind " + hosts + " /etc/hosts && " + WT_BINARY_DIR +
-                "/tools/newsprobe fetch " + ShellWord(url)));
+      "unshare -m sh -c " + ShellWord("mount --bind " + hosts + " /etc/hosts && " + WT_BINARY_DIR +
+                                      "/tools/newsprobe fetch " + ShellWord(url)));
   EXPECT_NE(run.Out.find("\"status\":0,"), std::string::npos) << run.Out;
   ASSERT_EQ(server.Connections(), 1);
   EXPECT_EQ(RequestLine(server, 0), "GET /a HTTP/1.0");
@@ -274,8 +274,8 @@ TEST(NewsprobeFetch, FollowsTheProxyScriptsAnswerAsABrowserDoes) {
     const std::string name = "a" + std::to_string(script++) + ".pac";
     dir.Write(name, "function FindProxyForURL(url, host) { return '" + c.Answer + "'; }");
     const int directBefore = page.Connections(), proxyBefore = proxy.Connections();
-    const std::string line =
-        WithoutElapsed(RunNewsprobe("fetch " + page.Url("p.html") + " --pac " + nginx.Url(name)).Out);
+    const std::string line = WithoutElapsed(
+        RunNewsprobe("fetch " + page.Url("p.html") + " --pac " + nginx.Url(name)).Out);
     EXPECT_EQ(page.Connections() - directBefore, c.DirectHits);
     EXPECT_EQ(proxy.Connections() - proxyBefore, c.ProxyHits);
     if (c.Problem.empty()) {

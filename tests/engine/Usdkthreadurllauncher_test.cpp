@@ -144,7 +144,8 @@ TEST(ProxyConfig, ReadsAScriptAnswerAsBrowsersDo) {
     EXPECT_EQ(answer.Host, c.Expected.Host);
     EXPECT_EQ(answer.Port, c.Expected.Port);
     if (*c.Problem)
-      EXPECT_EQ(problem, "its answer \"" + AnsiString(c.Answer ? c.Answer : "") + "\" " + c.Problem);
+      EXPECT_EQ(problem,
+                "its answer \"" + AnsiString(c.Answer ? c.Answer : "") + "\" " + c.Problem);
     else
       EXPECT_EQ(problem, "");
   }
@@ -329,7 +330,8 @@ TEST_F(ProxyScripts, ScriptIsDownloadedAgainOnlyAfterNewSettings) {
   EXPECT_EQ(first.Kind, pkProxy);
 
   WriteScript("proxy.pac", "function FindProxyForURL(url, host) { return 'PROXY s:1080'; }");
-  EXPECT_EQ(Ask(config, PageUrl("localhost")).Host, first.Host) << "the downloaded script is reused";
+  EXPECT_EQ(Ask(config, PageUrl("localhost")).Host, first.Host)
+      << "the downloaded script is reused";
   config.SetProxySettings(false, true, ScriptUrl("proxy.pac").c_str(), false, "", "");
   TAnswer answer = Ask(config, PageUrl("localhost"));
   EXPECT_EQ(answer.Kind, pkProxy);

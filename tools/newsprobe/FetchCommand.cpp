@@ -73,8 +73,8 @@ int Fetch(const TProbeArgs& given) {
   if (!pac.empty()) {
     CreateProxyConfig();
     ProxyConfig->SetProxySettings(false, true, pac.c_str(), false, "", "");
-    lookup = [asked = ProxyLookup(), &chosen](const char* requestUrl, AnsiString& host, AnsiString& port,
-                                              AnsiString& problem,
+    lookup = [asked = ProxyLookup(), &chosen](const char* requestUrl, AnsiString& host,
+                                              AnsiString& port, AnsiString& problem,
                                               const std::function<bool()>& cancelled) {
       const bool usable = asked(requestUrl, host, port, problem, cancelled);
       chosen = host.empty() ? "" : host + ":" + port;
