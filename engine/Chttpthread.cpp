@@ -16,8 +16,10 @@
 #include <crypto++/gzip.h>
 #include <crypto++/queue.h>
 #include <crypto++/zlib.h>
+#include <idn2.h>
 #include <zlib.h>
 
+#include "platform/rtl/Codepage.h"
 #include "platform/rtl/Kernel.h"
 #include "platform/rtl/Syncobjs.h"
 
@@ -133,6 +135,41 @@ size_t SchemeLength(const AnsiString& text) {
   return length < text.size() && text[length] == ':' ? length : 0;
 }
 
+// The characters a browser percent-encodes in the path of a typed URL, and in
+// its query (which keeps ? ` { } but encodes the single quote).
+bool EncodedInPath(unsigned char c) {
+  return c <= ' ' || c >= 0x7F || std::strchr("\"#<>?`{}", c) != nullptr;
+}
+
+bool EncodedInQuery(unsigned char c) {
+  return c <= ' ' || c >= 0x7F || std::strchr("\"#<>'", c) != nullptr;
+}
+
+// A URL's path (after its first '/') as a browser sends it for a typed URL:
+// without the fragment, tabs and trailing blanks, each character in its UTF-8
+// bytes, those outside the URL's allowed set as %XX; escapes already there
+// are kept as written.
+AnsiString EncodedPath(std::string_view path) {
+  path = path.substr(0, path.find('#'));
+  while (!path.empty() && static_cast<unsigned char>(path.back()) <= ' ')
+    path.remove_suffix(1);
+  AnsiString encoded;
+  bool inQuery = false;
+  for (const unsigned char c : Cp1252ToUtf8(path)) {
+    if (c == '\t')
+      continue;
+    inQuery = inQuery || c == '?';
+    if (inQuery ? EncodedInQuery(c) : EncodedInPath(c)) {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", c);
+      encoded += escape;
+    } else {
+      encoded += static_cast<char>(c);
+    }
+  }
+  return encoded;
+}
+
 std::unique_ptr<char[]> TerminatedCopy(const char* bytes, unsigned length) {
   auto copy = std::make_unique<char[]>(length + 1);
   if (length)
@@ -142,6 +179,21 @@ std::unique_ptr<char[]> TerminatedCopy(const char* bytes, unsigned length) {
 }
 
 } // namespace
+
+bool LookupHostName(const char* host, AnsiString& name) {
+  name = host ? host : "";
+  if (std::all_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x80; }))
+    return true;
+  char* ascii = nullptr;
+  if (idn2_to_ascii_8z(Cp1252ToUtf8(name).c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) !=
+      IDN2_OK) {
+    name.clear();
+    return false;
+  }
+  name = ascii;
+  idn2_free(ascii);
+  return true;
+}
 
 const char* WsaErrorName(int code, const char* fallback) {
   for (const TWsaErrorName& entry : WsaErrorNames)
@@ -269,7 +321,8 @@ void CHTTPTransaction::SetProxy(const char* proxyHost, const char* proxyPort) {
     return;
   }
   useProxy = true;
-  connectHost = proxyHost;
+  if (!LookupHostName(proxyHost, connectHost))
+    connectHost = proxyHost;
   // Only the leading number counts; one beyond 65535 is refused when the
   // request starts rather than wrapped round to another port.
   const long value = proxyPort ? std::strtol(proxyPort, nullptr, 10) : 0;
@@ -388,10 +441,15 @@ int CHTTPTransaction::ParseUrl(const char* requestUrl) {
     portNumber = static_cast<int32_t>(value);
   }
 
+  if (!LookupHostName(host, hostName)) {
+    SetError(hcBadHost, 0, "Error, bad host in URL.");
+    return hcBadHost;
+  }
+  const AnsiString encodedPath = path ? EncodedPath(path) : "";
   if (!useProxy) {
-    std::snprintf(requestTarget, sizeof requestTarget, "/%s", path ? path : "");
-    connectHost = host;
-    CopyField(urlHostCopy, MaxHostLength, host);
+    requestTarget = "/" + encodedPath;
+    connectHost = hostName;
+    CopyField(urlHostCopy, MaxHostLength, hostName.c_str());
     port = portNumber;
     return 0;
   }
@@ -404,11 +462,14 @@ int CHTTPTransaction::ParseUrl(const char* requestUrl) {
     return hcBadPort;
   }
   urlHostCopy[0] = '\0';
-  // The URL goes to the proxy as given, cut at a line break like the parse.
+  // The URL goes to the proxy as given (cut at a line break like the parse),
+  // but for its host and its path, which are sent as they are sent direct.
   const bool hasScheme = scheme && *scheme;
-  length = std::strcspn(requestUrl, "\r\n");
-  std::snprintf(requestTarget, sizeof requestTarget, "%s%.*s", hasScheme ? "" : "http://",
-                static_cast<int>(length), requestUrl);
+  const size_t hostStart = static_cast<size_t>(host - parseBuffer);
+  const size_t hostEnd = hostStart + std::strlen(host);
+  const size_t pathStart = path ? static_cast<size_t>(path - parseBuffer) : length;
+  requestTarget = AnsiString(hasScheme ? "" : "http://") + AnsiString(requestUrl, hostStart) +
+                  hostName + AnsiString(requestUrl + hostEnd, pathStart - hostEnd) + encodedPath;
   return 0;
 }
 
@@ -476,7 +537,7 @@ int CHTTPTransaction::Connect() {
 int CHTTPTransaction::SendRequest() {
   const char* pieces[] = {
       "GET ",
-      requestTarget,
+      requestTarget.c_str(),
       " HTTP/1.0\r\n",
       "Accept: image/gif, image/x-bitmap, image/jpeg, image/pjpeg, application/vnd.ms-powerpoint, "
       "application/vnd.ms-excel, application/msword, application/x-comet, */*\r\n",
@@ -484,7 +545,7 @@ int CHTTPTransaction::SendRequest() {
       "Cache-Control: no-cache\r\n",
       "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Windows NT;)\r\n",
       "Host: ",
-      host,
+      hostName.c_str(),
       "\r\n",
       "\r\n",
   };
@@ -694,6 +755,9 @@ CHTTPTransaction::TRedirect CHTTPTransaction::BuildRedirectUrl() {
   AnsiString value;
   if (!FindHeaderField(header, headerLength, "Location", value) || value.empty())
     return rdNoLocation;
+  // A location on the wire is UTF-8, as browsers read it; inside, text is
+  // Windows-1252, and the next request encodes it again.
+  value = Utf8ToCp1252(value);
   // An absolute location names its scheme; only http can be requested here,
   // and any other would otherwise be asked for as a path of this host.
   if (const size_t scheme = SchemeLength(value)) {

@@ -159,7 +159,9 @@ private:
   // The proxy host is kept whole (a proxy name may be long); a URL's host
   // longer than MaxHostLength fails instead.
   AnsiString connectHost;
-  char requestTarget[MaxUrlLength + 8] = "";
+  AnsiString requestTarget;
+  // The URL's host as it is looked up and named in the request: in IDNA form.
+  AnsiString hostName;
   char urlHostCopy[MaxHostLength + 1] = "";
   char* scheme = nullptr;
   char* host = nullptr;
@@ -221,6 +223,10 @@ bool IsValidUrl(const char* url);
 // null after it, so that another thread may terminate it meanwhile.
 bool DownloadUrl(const char* url, int timeOutMs, std::string& text, AnsiString& problem,
                  const std::function<void(CHTTPTransaction*)>& running = nullptr);
+// The name a host is looked up by, as browsers look it up: a name with
+// letters outside ASCII in its IDNA form, any other as it is; false (name
+// empty) for a name that has no IDNA form.
+bool LookupHostName(const char* host, AnsiString& name);
 // The name of a socket error code, or fallback for the codes without one.
 const char* WsaErrorName(int code, const char* fallback);
 

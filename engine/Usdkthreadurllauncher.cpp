@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <netdb.h>
+#include <strings.h>
 #include <thread>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ const int NoScriptLibrary = -3;
 const int ScriptLoadFailure = 1000000;
 const uint32_t ErrorNoHostName = 12004;
 const char DefaultProxyPort[] = "8080";
+// How much of an unusable script answer its failure message quotes.
+const size_t MaxQuotedAnswer = 80;
 
 const TAutoProxyHelpers ScriptHelpers = {
     CHttpProxyConfig::ScriptIsResolvable,
@@ -55,6 +58,37 @@ bool IsPortText(const AnsiString& text) {
     return false;
   const long value = std::strtol(text.c_str(), nullptr, 10);
   return value >= 1 && value <= 65535;
+}
+
+AnsiString Trimmed(const AnsiString& text) {
+  const size_t start = text.find_first_not_of(" \t");
+  if (start == AnsiString::npos)
+    return "";
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+bool IsSocksKeyword(const AnsiString& keyword) {
+  return strcasecmp(keyword.c_str(), "SOCKS") == 0 || strcasecmp(keyword.c_str(), "SOCKS4") == 0 ||
+         strcasecmp(keyword.c_str(), "SOCKS5") == 0;
+}
+
+// The host and port of a proxy entry's address, as browsers read "host" and
+// "host:port" (port 80 when none is named); false for an address this
+// program cannot use: an IPv6 literal (it speaks IPv4 only), a host with
+// characters no host name has, a port outside 1 to 65535.
+bool SplitProxyAddress(const AnsiString& address, AnsiString& host, AnsiString& port) {
+  const size_t colon = address.find(':');
+  const AnsiString hostText = address.substr(0, colon);
+  const AnsiString portText = colon == AnsiString::npos ? "80" : address.substr(colon + 1);
+  const bool hostUsable =
+      !hostText.empty() && std::none_of(hostText.begin(), hostText.end(), [](unsigned char c) {
+        return c <= ' ' || std::strchr(":/@[]?#\\", c) != nullptr;
+      });
+  if (!hostUsable || !IsPortText(portText))
+    return false;
+  host = hostText;
+  port = portText;
+  return true;
 }
 
 bool ParseIPv4(const char* text, uint32_t& address) {
@@ -307,7 +341,10 @@ int CHttpProxyConfig::ScriptKind(const AnsiString& scriptUrl, const AnsiString& 
     return pkDirect;
   if (LastResult != 0)
     return pkUnusable;
-  return ParseProxyAnswer(answer.c_str(), host, port);
+  const int kind = ParseProxyAnswer(answer.c_str(), host, port, problem);
+  if (kind == pkUnusable)
+    problem = "the script " + scriptUrl + ": " + problem;
+  return kind;
 }
 
 int CHttpProxyConfig::DetectScriptUrl(AnsiString& scriptUrl) {
@@ -369,34 +406,35 @@ int CHttpProxyConfig::Evaluate(const std::string& script, const AnsiString& url,
   return result;
 }
 
-int CHttpProxyConfig::ParseProxyAnswer(const char* answer, AnsiString& host, AnsiString& port) {
+int CHttpProxyConfig::ParseProxyAnswer(const char* answer, AnsiString& host, AnsiString& port,
+                                       AnsiString& problem) {
   host.clear();
   port.clear();
-  AnsiString text = Text(answer);
-  int kind = pkDirect;
-  if (text.compare(0, 5, "PROXY") == 0)
-    kind = pkProxy;
-  else if (text.compare(0, 5, "SOCKS") == 0)
-    kind = pkSocks;
-  if (kind == pkDirect)
-    return pkDirect;
-  // Only the first entry counts: later entries are fallbacks.
-  AnsiString entry = text.substr(0, text.find(';'));
-  size_t blank = entry.find(' ');
-  if (blank == std::string::npos)
-    return pkDirect;
-  size_t start = entry.find_first_not_of(" \t", blank);
-  size_t colon = start == std::string::npos ? std::string::npos : entry.find(':', start);
-  if (colon == std::string::npos)
-    return pkDirect;
-  size_t portEnd = entry.find_first_of(" \t", colon + 1);
-  AnsiString portText = entry.substr(colon + 1, portEnd == std::string::npos ? std::string::npos
-                                                                             : portEnd - colon - 1);
-  if (colon == start || !IsPortText(portText))
-    return pkDirect;
-  host = entry.substr(start, colon - start);
-  port = portText;
-  return kind;
+  problem.clear();
+  const AnsiString text = Text(answer);
+  bool socks = false, other = false;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find(';', start), text.size());
+    const AnsiString entry = Trimmed(text.substr(start, end - start));
+    start = end + 1;
+    if (entry.empty())
+      continue;
+    const size_t blank = entry.find_first_of(" \t");
+    const AnsiString keyword = entry.substr(0, blank);
+    const AnsiString address = blank == AnsiString::npos ? "" : Trimmed(entry.substr(blank));
+    if (strcasecmp(keyword.c_str(), "DIRECT") == 0 && address.empty())
+      return pkDirect;
+    if (strcasecmp(keyword.c_str(), "PROXY") == 0 && SplitProxyAddress(address, host, port))
+      return pkProxy;
+    const bool isSocks = IsSocksKeyword(keyword);
+    socks = socks || isSocks;
+    other = other || !isSocks;
+  }
+  const AnsiString quoted = "its answer \"" + text.substr(0, MaxQuotedAnswer) +
+                            (text.size() > MaxQuotedAnswer ? "...\"" : "\"");
+  problem = socks && !other ? quoted + " names only SOCKS proxies, which are not spoken here"
+                            : quoted + " names no usable proxy";
+  return pkUnusable;
 }
 
 uint32_t CHttpProxyConfig::ScriptResolveHost(const char* host, char* buffer, uint32_t* size) {

@@ -16,8 +16,9 @@
 #include "platform/rtl/Sysutils.h"
 
 // Kinds of proxy GetProxyForUrl answers; pkUnusable: a script mode is on
-// but its script could not be used, so no connection may be made.
-enum : int { pkUnusable = -1, pkDirect = 0, pkProxy = 1, pkSocks = 2 };
+// but its script could not be used or named no proxy this program speaks, so
+// no connection may be made.
+enum : int { pkUnusable = -1, pkDirect = 0, pkProxy = 1 };
 
 // The entry points of the proxy script library; any of them may be missing,
 // and the script modes then give direct connections.
@@ -49,8 +50,8 @@ public:
   // a manual proxy without a host are switched off; the port defaults to 8080.
   bool SetProxySettings(bool autoDetect, bool useScript, const char* scriptUrl, bool manualProxy,
                         const char* host, const char* port);
-  // 0 for a direct connection (host and port empty), else pkProxy or pkSocks
-  // with the proxy's host and port text, or pkUnusable with the reason in
+  // 0 for a direct connection (host and port empty), else pkProxy with the
+  // proxy's host and port text, or pkUnusable with the reason in
   // problem (when given). Any thread may ask, several at once; a script not
   // downloaded yet is waited for until its first download ends or cancelled
   // (when given) says to give up.
@@ -67,8 +68,12 @@ public:
   int EvaluateScript(const AnsiString& scriptUrl, const AnsiString& url, const AnsiString& hostName,
                      AnsiString& answer, const std::function<bool()>& cancelled = nullptr,
                      AnsiString* problem = nullptr);
-  // The first entry of a script answer: pkDirect, pkProxy or pkSocks.
-  static int ParseProxyAnswer(const char* answer, AnsiString& host, AnsiString& port);
+  // The first usable entry of a script answer, read as browsers read it:
+  // entries in order, keywords in any case, an entry this program cannot use
+  // (SOCKS among them) skipped. pkDirect only for a DIRECT entry; pkUnusable
+  // with the reason in problem when no entry is usable.
+  static int ParseProxyAnswer(const char* answer, AnsiString& host, AnsiString& port,
+                              AnsiString& problem);
 
   int GetLastResult() const { return LastResult; }
 

@@ -88,6 +88,9 @@ TEST(NewsprobeFetch, PrintsTheOutcomeOfEachFailureClassAsOneJsonLine) {
        Outcome(-1, 3, 0, "Error, url too long.") + NothingDelivered},
       {"http:/x.html", Outcome(-1, 6, 0, "Error, proto parse failed.") + NothingDelivered},
       {"http://", Outcome(-1, 7, 0, "Error, bad host in URL.") + NothingDelivered},
+      // A host with no IDNA form (a label may not begin with a combining mark).
+      {"'http://\u0301a.example/'",
+       Outcome(-1, 7, 0, "Error, bad host in URL.") + NothingDelivered},
       {"http://127.0.0.1:99999/ --timeout 2000",
        Outcome(-1, 8, 0, "Error, bad port in URL.") + NothingDelivered},
       {"http://127.0.0.1:" + std::to_string(closedPort) + "/",
@@ -130,6 +133,164 @@ TEST(NewsprobeFetch, RealPagesAndProxyScripts) {
   EXPECT_NE(direct.find("\"body_md5\":\"" + md5 + "\",\"proxy\":\"\""), std::string::npos)
       << direct;
   EXPECT_EQ(proxy.Connections(), 1);
+}
+
+// A command-line word for the shell, whatever it holds.
+std::string ShellWord(const std::string& text) {
+  std::string word = "'";
+  for (char c : text)
+    word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+// The request line a server logged, without its line break.
+std::string RequestLine(const TScriptedServer& server, int index) {
+  const std::string request = server.Request(index);
+  return request.substr(0, request.find("\r\n"));
+}
+
+// The value of a request's header line, "" when there is none.
+std::string RequestField(const TScriptedServer& server, int index, const std::string& name) {
+  const std::string request = server.Request(index);
+  const size_t at = request.find("\r\n" + name + ": ");
+  if (at == std::string::npos)
+    return "";
+  const size_t start = at + name.size() + 4;
+  return request.substr(start, request.find("\r\n", start) - start);
+}
+
+// The request target goes as a browser sends a typed URL: every character
+// outside the URL's allowed set as the %XX of its UTF-8 bytes (typed in the
+// terminal's UTF-8, kept in Windows-1252 or as UTF-8 inside), escapes already
+// there as written, the fragment left out; a host with letters outside ASCII
+// in its IDNA form, in the request line and the host line.
+TEST(NewsprobeFetch, SendsTheRequestTargetAsABrowserDoes) {
+  TScriptedServer server;
+  server.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nhello"});
+  const std::string direct = "http://" + server.HostPort();
+  struct {
+    std::string Url, Proxy, RequestLine, HostLine;
+  } cases[] = {
+      {direct + "/news/fr .html", "", "GET /news/fr%20.html HTTP/1.0", "127.0.0.1"},
+      {direct + "/news/\xC3\xA9t\xC3\xA9.html", "", "GET /news/%C3%A9t%C3%A9.html HTTP/1.0",
+       "127.0.0.1"},
+      {direct + "/q?x=\xE2\x82\xAC", "", "GET /q?x=%E2%82%AC HTTP/1.0", "127.0.0.1"},
+      {direct + "/\xD0\xB6\xD1\x83\xD1\x80.html", "", "GET /%D0%B6%D1%83%D1%80.html HTTP/1.0",
+       "127.0.0.1"},
+      {direct + "/a%20b", "", "GET /a%20b HTTP/1.0", "127.0.0.1"},
+      {direct + "/a%2Fb/c%zz", "", "GET /a%2Fb/c%zz HTTP/1.0", "127.0.0.1"},
+      {direct + "/a\"<>`{}|.html?q=\"'<>`{}|?", "",
+       "GET /a%22%3C%3E%60%7B%7D|.html?q=%22%27%3C%3E`{}|? HTTP/1.0", "127.0.0.1"},
+      {direct + "/a b.html#part two", "", "GET /a%20b.html HTTP/1.0", "127.0.0.1"},
+      {direct + "/a\tb.html  ", "", "GET /ab.html HTTP/1.0", "127.0.0.1"},
+      {direct, "", "GET / HTTP/1.0", "127.0.0.1"},
+      {"http://a.example/fr \xC3\xA9.html?x=\xE2\x82\xAC", server.HostPort(),
+       "GET http://a.example/fr%20%C3%A9.html?x=%E2%82%AC HTTP/1.0", "a.example"},
+      {"http://M\xC3\x9CNCHEN.example:81/%C3%A9 \xC3\xA9", server.HostPort(),
+       "GET http://xn--mnchen-3ya.example:81/%C3%A9%20%C3%A9 HTTP/1.0", "xn--mnchen-3ya.example"},
+      {"http://h\xC3\xA9.example", server.HostPort(), "GET http://xn--h-bga.example HTTP/1.0",
+       "xn--h-bga.example"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Url);
+    const std::string proxy = c.Proxy.empty() ? "" : " --proxy " + c.Proxy;
+    const TProbeRun run = RunNewsprobe("fetch " + ShellWord(c.Url) + proxy);
+    EXPECT_NE(run.Out.find("\"status\":0,"), std::string::npos) << run.Out;
+    ASSERT_EQ(server.Connections(), index + 1);
+    EXPECT_EQ(RequestLine(server, index), c.RequestLine);
+    EXPECT_EQ(RequestField(server, index, "Host"), c.HostLine);
+    ++index;
+  }
+
+  // A location that names such characters in UTF-8 is requested the same way.
+  TScriptedServer moved;
+  moved.Add({.Bytes = "HTTP/1.0 302 Found\r\nLocation: /\xC3\xA9t\xC3\xA9 2.html\r\n\r\n"});
+  moved.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nhello"});
+  const TProbeRun run = RunNewsprobe("fetch " + moved.Url("a.html"));
+  EXPECT_NE(run.Out.find("\"status\":0,"), std::string::npos) << run.Out;
+  ASSERT_EQ(moved.Connections(), 2);
+  EXPECT_EQ(RequestLine(moved, 1), "GET /%C3%A9t%C3%A9%202.html HTTP/1.0");
+}
+
+// A host with letters outside ASCII is looked up in its IDNA form: here a
+// hosts entry of a private mount namespace names it on loopback.
+TEST(NewsprobeFetch, LooksUpAnInternationalHostInItsIdnaForm) {
+  if (RunCommand("unshare -m true 2>/dev/null").ExitCode != 0)
+    GTEST_SKIP() << "no private mount namespace here (needs root)";
+  TScriptedServer server;
+  server.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nhello"});
+  TTempDir dir;
+  const std::string hosts = dir.Write("hosts", "127.0.0.1 xn--mnchen-3ya.example\n");
+  const std::string url = "http://m\xC3\xBCnchen.example:" + std::to_string(server.Port()) + "/a";
+  const TProbeRun run = RunCommand(
+      "unshare -m sh -c " + ShellWord("mount --bind " + hosts + " /etc/hosts && " + WT_BINARY_DIR +
+                                      "/tools/newsprobe fetch " + ShellWord(url)));
+  EXPECT_NE(run.Out.find("\"status\":0,"), std::string::npos) << run.Out;
+  ASSERT_EQ(server.Connections(), 1);
+  EXPECT_EQ(RequestLine(server, 0), "GET /a HTTP/1.0");
+  EXPECT_EQ(RequestField(server, 0, "Host"), "xn--mnchen-3ya.example");
+}
+
+// The proxy script's answer read as browsers read it: the first usable entry
+// decides, DIRECT only where the answer says so, and an answer that names no
+// usable proxy fails the request as an unusable script does. A SOCKS proxy is
+// never spoken HTTP to.
+TEST(NewsprobeFetch, FollowsTheProxyScriptsAnswerAsABrowserDoes) {
+  TScriptedServer page, proxy, socks;
+  page.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\ndirect"});
+  proxy.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nproxied"});
+  socks.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nsocks"});
+  TTempDir dir;
+  TNginxOptions options;
+  options.DocumentRoot = dir.Path();
+  TNginxServer nginx(options);
+  const std::string noUsableProxy = "names no usable proxy";
+  const std::string onlySocks = "names only SOCKS proxies, which are not spoken here";
+  struct {
+    std::string Answer;
+    int DirectHits, ProxyHits;
+    std::string Problem;
+  } cases[] = {
+      {"PROXY " + proxy.HostPort(), 0, 1, ""},
+      {"proxy " + proxy.HostPort() + "; DIRECT", 0, 1, ""},
+      {"Proxy 127.0.0.1:0; PROXY " + proxy.HostPort(), 0, 1, ""},
+      {"SOCKS " + socks.HostPort() + "; PROXY " + proxy.HostPort(), 0, 1, ""},
+      {";;PROXY [::1]:" + std::to_string(proxy.Port()) + ";PROXY " + proxy.HostPort(), 0, 1, ""},
+      {"Direct", 1, 0, ""},
+      {"PROXY 127.0.0.1:0; direct", 1, 0, ""},
+      {"PROXY 127.0.0.1:0", 0, 0, noUsableProxy},
+      {"PROXY 127.0.0.1:65536", 0, 0, noUsableProxy},
+      {"PROXY 127.0.0.1:", 0, 0, noUsableProxy},
+      {";;;;", 0, 0, noUsableProxy},
+      {"", 0, 0, noUsableProxy},
+      {"PROXY [::1]:" + std::to_string(proxy.Port()), 0, 0, noUsableProxy},
+      {"SOCKS " + socks.HostPort(), 0, 0, onlySocks},
+      {"SOCKS5 " + socks.HostPort() + "; socks " + socks.HostPort(), 0, 0, onlySocks},
+  };
+  int script = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    const std::string name = "a" + std::to_string(script++) + ".pac";
+    dir.Write(name, "function FindProxyForURL(url, host) { return '" + c.Answer + "'; }");
+    const int directBefore = page.Connections(), proxyBefore = proxy.Connections();
+    const std::string line = WithoutElapsed(
+        RunNewsprobe("fetch " + page.Url("p.html") + " --pac " + nginx.Url(name)).Out);
+    EXPECT_EQ(page.Connections() - directBefore, c.DirectHits);
+    EXPECT_EQ(proxy.Connections() - proxyBefore, c.ProxyHits);
+    if (c.Problem.empty()) {
+      const std::string via = c.ProxyHits ? proxy.HostPort() : "";
+      EXPECT_EQ(line.substr(0, line.find(",\"header_length\"")), Outcome(0, 0, 0, "")) << line;
+      EXPECT_NE(line.find(",\"proxy\":\"" + via + "\"}"), std::string::npos) << line;
+      continue;
+    }
+    EXPECT_EQ(line, Outcome(-1, 15, 0,
+                            "Error, proxy script unusable: the script " + nginx.Url(name) +
+                                ": its answer \\\"" + c.Answer + "\\\" " + c.Problem) +
+                        NothingDelivered.substr(0, NothingDelivered.size() - 1) +
+                        ",\"proxy\":\"\"}");
+  }
+  EXPECT_EQ(socks.Connections(), 0);
 }
 
 TEST(NewsprobeText, PrintsTheEngineTextOfEveryCorpusPage) {

@@ -78,43 +78,82 @@ TEST(ProxyConfig, ManualAndOffModes) {
   }
 }
 
-TEST(ProxyConfig, ParsesTheFirstEntryOfAScriptAnswer) {
+// Entries are read in order as browsers read them: the first usable one
+// counts, keywords in any case, an entry this program cannot use is skipped,
+// and only a DIRECT entry goes direct; an answer without a usable entry
+// refuses the request rather than bypass the proxy.
+TEST(ProxyConfig, ReadsAScriptAnswerAsBrowsersDo) {
+  const char* const NoProxy = "names no usable proxy";
+  const char* const OnlySocks = "names only SOCKS proxies, which are not spoken here";
   struct {
     const char* Answer;
     TAnswer Expected;
+    const char* Problem;
   } cases[] = {
-      {"PROXY p:3128; DIRECT", {1, "p", "3128"}},
-      {"PROXY \t proxy.lan:8080", {1, "proxy.lan", "8080"}},
-      {"SOCKS s:1080", {2, "s", "1080"}},
-      {"DIRECT", {0, "", ""}},
-      {"DIRECT; PROXY p:3128", {0, "", ""}},
-      {"PROXY p", {0, "", ""}},
-      {"PROXY p; PROXY q:80", {0, "", ""}},
-      // A port that is not 1 to 65535 in digits spoils the entry like a
-      // missing one: 113348 would wrap round to port 47812.
-      {"PROXY 127.0.0.1:113348", {0, "", ""}},
-      {"PROXY p:65536", {0, "", ""}},
-      {"PROXY p:0", {0, "", ""}},
-      {"PROXY p:-80", {0, "", ""}},
-      {"PROXY p:80x; DIRECT", {0, "", ""}},
-      {"PROXY p:", {0, "", ""}},
-      {"PROXY p:000080", {0, "", ""}},
-      {"PROXY :3128", {0, "", ""}},
-      {"PROXY p:65535 ; DIRECT", {1, "p", "65535"}},
-      {"SOCKS s:1", {2, "s", "1"}},
-      {"PROXY", {0, "", ""}},
-      {"proxy p:3128", {0, "", ""}},
-      {"", {0, "", ""}},
-      {nullptr, {0, "", ""}},
+      {"PROXY p:3128; DIRECT", {1, "p", "3128"}, ""},
+      {"PROXY \t proxy.lan:8080", {1, "proxy.lan", "8080"}, ""},
+      {"PROXY p:65535 ; DIRECT", {1, "p", "65535"}, ""},
+      {"DIRECT", {0, "", ""}, ""},
+      {"DIRECT; PROXY p:3128", {0, "", ""}, ""},
+      {"  DIRECT  ", {0, "", ""}, ""},
+      // Keywords in any letter case.
+      {"proxy p:3128", {1, "p", "3128"}, ""},
+      {"Proxy p:1; DIRECT", {1, "p", "1"}, ""},
+      {"Direct", {0, "", ""}, ""},
+      {"direct; PROXY p:3128", {0, "", ""}, ""},
+      // A host without a port is the proxy's port 80, as browsers take it.
+      {"PROXY p", {1, "p", "80"}, ""},
+      {"PROXY p; PROXY q:81", {1, "p", "80"}, ""},
+      // Invalid entries are skipped; the next usable one counts.
+      {"PROXY 127.0.0.1:0; PROXY q:81", {1, "q", "81"}, ""},
+      {"PROXY p:65536; DIRECT", {0, "", ""}, ""},
+      {"PROXY p:; proxy q:82", {1, "q", "82"}, ""},
+      {"PROXY [::1]:3128; PROXY q:83", {1, "q", "83"}, ""},
+      {"SOCKS s:1080; PROXY q:84", {1, "q", "84"}, ""},
+      {"SOCKS5 s:1080; DIRECT", {0, "", ""}, ""},
+      {";;PROXY q:85;;", {1, "q", "85"}, ""},
+      {"HTTPS h:443; PROXY q:86", {1, "q", "86"}, ""},
+      {"DIRECT x; PROXY q:87", {1, "q", "87"}, ""},
+      // No usable entry: the request fails with the reason, never direct.
+      {"PROXY 127.0.0.1:0", {-1, "", ""}, NoProxy},
+      {"PROXY p:65536", {-1, "", ""}, NoProxy},
+      {"PROXY 127.0.0.1:113348", {-1, "", ""}, NoProxy},
+      {"PROXY p:-80", {-1, "", ""}, NoProxy},
+      {"PROXY p:80x", {-1, "", ""}, NoProxy},
+      {"PROXY p:", {-1, "", ""}, NoProxy},
+      {"PROXY p:000080", {-1, "", ""}, NoProxy},
+      {"PROXY :3128", {-1, "", ""}, NoProxy},
+      {"PROXY", {-1, "", ""}, NoProxy},
+      {"PROXY p/x:80", {-1, "", ""}, NoProxy},
+      {"PROXY [::1]:3128", {-1, "", ""}, NoProxy},
+      {"PROXY ::1", {-1, "", ""}, NoProxy},
+      {";;;;", {-1, "", ""}, NoProxy},
+      {"", {-1, "", ""}, NoProxy},
+      {nullptr, {-1, "", ""}, NoProxy},
+      {"DIRECTLY", {-1, "", ""}, NoProxy},
+      {"SOCKS s:1080; PROXY p:0", {-1, "", ""}, NoProxy},
+      {"SOCKS s:1080", {-1, "", ""}, OnlySocks},
+      {"socks4 s:1; SOCKS5 t:2;", {-1, "", ""}, OnlySocks},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Answer ? c.Answer : "(null)");
-    TAnswer answer{-1, "stale", "stale"};
-    answer.Kind = CHttpProxyConfig::ParseProxyAnswer(c.Answer, answer.Host, answer.Port);
+    TAnswer answer{-9, "stale", "stale"};
+    AnsiString problem = "stale";
+    answer.Kind = CHttpProxyConfig::ParseProxyAnswer(c.Answer, answer.Host, answer.Port, problem);
     EXPECT_EQ(answer.Kind, c.Expected.Kind);
     EXPECT_EQ(answer.Host, c.Expected.Host);
     EXPECT_EQ(answer.Port, c.Expected.Port);
+    if (*c.Problem)
+      EXPECT_EQ(problem,
+                "its answer \"" + AnsiString(c.Answer ? c.Answer : "") + "\" " + c.Problem);
+    else
+      EXPECT_EQ(problem, "");
   }
+  // A long answer is quoted in part.
+  AnsiString host, port, problem;
+  const AnsiString tooLong = "PROXY " + AnsiString(200, 'x') + ":0";
+  EXPECT_EQ(CHttpProxyConfig::ParseProxyAnswer(tooLong.c_str(), host, port, problem), pkUnusable);
+  EXPECT_EQ(problem, "its answer \"" + tooLong.substr(0, 80) + "...\" names no usable proxy");
 }
 
 TEST(ProxyConfig, ScriptHostServices) {
@@ -166,6 +205,9 @@ protected:
                                  "}\n");
     WriteScript("throws.pac", "function FindProxyForURL(url, host) { throw 'broken'; }");
     WriteScript("loops.pac", "function FindProxyForURL(url, host) { for (;;) {} }");
+    WriteScript("socks.pac", "function FindProxyForURL(url, host) { return 'SOCKS s:1080'; }");
+    WriteScript("nowhere.pac",
+                "function FindProxyForURL(url, host) { return 'PROXY 127.0.0.1:0; ;'; }");
     TNginxOptions options;
     options.DocumentRoot = Site.Path();
     Nginx = std::make_unique<TNginxServer>(options);
@@ -228,10 +270,13 @@ TEST_F(ProxyScripts, UnusableScriptsFailTheRequestInsteadOfGoingDirect) {
   struct {
     const char* Script;
     const char* Reason;
+    bool Evaluated;
   } cases[] = {
-      {"throws.pac", "gave no answer"},
-      {"loops.pac", "gave no answer"},
-      {"missing.pac", "Not Found"},
+      {"throws.pac", "gave no answer", false},
+      {"loops.pac", "gave no answer", false},
+      {"missing.pac", "Not Found", false},
+      {"socks.pac", "names only SOCKS proxies, which are not spoken here", true},
+      {"nowhere.pac", "its answer \"PROXY 127.0.0.1:0; ;\" names no usable proxy", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Script);
@@ -244,7 +289,7 @@ TEST_F(ProxyScripts, UnusableScriptsFailTheRequestInsteadOfGoingDirect) {
     EXPECT_EQ(port, "");
     EXPECT_NE(problem.find(ScriptUrl(c.Script)), std::string::npos) << problem;
     EXPECT_NE(problem.find(c.Reason), std::string::npos) << problem;
-    EXPECT_NE(config.GetLastResult(), 0);
+    EXPECT_EQ(config.GetLastResult() == 0, c.Evaluated);
   }
 
   // A request whose lookup refuses fails with the reason and connects nowhere.
@@ -281,13 +326,15 @@ TEST_F(ProxyScripts, UnusableScriptsFailTheRequestInsteadOfGoingDirect) {
 TEST_F(ProxyScripts, ScriptIsDownloadedAgainOnlyAfterNewSettings) {
   CHttpProxyConfig config;
   config.SetProxySettings(false, true, ScriptUrl("proxy.pac").c_str(), false, "", "");
-  EXPECT_EQ(Ask(config, PageUrl("localhost")).Kind, pkProxy);
+  const TAnswer first = Ask(config, PageUrl("localhost"));
+  EXPECT_EQ(first.Kind, pkProxy);
 
-  WriteScript("proxy.pac", "function FindProxyForURL(url, host) { return 'SOCKS s:1080'; }");
-  EXPECT_EQ(Ask(config, PageUrl("localhost")).Kind, pkProxy) << "the downloaded script is reused";
+  WriteScript("proxy.pac", "function FindProxyForURL(url, host) { return 'PROXY s:1080'; }");
+  EXPECT_EQ(Ask(config, PageUrl("localhost")).Host, first.Host)
+      << "the downloaded script is reused";
   config.SetProxySettings(false, true, ScriptUrl("proxy.pac").c_str(), false, "", "");
   TAnswer answer = Ask(config, PageUrl("localhost"));
-  EXPECT_EQ(answer.Kind, pkSocks);
+  EXPECT_EQ(answer.Kind, pkProxy);
   EXPECT_EQ(answer.Host, "s");
   EXPECT_EQ(answer.Port, "1080");
 }
@@ -339,14 +386,14 @@ TAutoProxyEntries WithFakeDiscovery(const std::string& offered) {
 }
 
 TEST_F(ProxyScripts, DiscoveredScriptDecidesAndDiscoveryRunsOncePerSettings) {
-  WriteScript("socks.pac", "function FindProxyForURL(url, host) { return 'SOCKS s:1080'; }");
-  CHttpProxyConfig config(WithFakeDiscovery(ScriptUrl("socks.pac")));
+  WriteScript("elsewhere.pac", "function FindProxyForURL(url, host) { return 'PROXY s:1080'; }");
+  CHttpProxyConfig config(WithFakeDiscovery(ScriptUrl("elsewhere.pac")));
   config.SetProxySettings(true, true, ScriptUrl("proxy.pac").c_str(), false, "", "");
-  EXPECT_EQ(Ask(config, PageUrl("localhost")).Kind, pkSocks);
-  EXPECT_EQ(Ask(config, PageUrl("127.0.0.1")).Kind, pkSocks);
+  EXPECT_EQ(Ask(config, PageUrl("localhost")).Host, "s");
+  EXPECT_EQ(Ask(config, PageUrl("127.0.0.1")).Host, "s");
   EXPECT_EQ(DetectCalls, 1);
   config.SetProxySettings(true, true, ScriptUrl("proxy.pac").c_str(), false, "", "");
-  EXPECT_EQ(Ask(config, PageUrl("localhost")).Kind, pkSocks);
+  EXPECT_EQ(Ask(config, PageUrl("localhost")).Host, "s");
   EXPECT_EQ(DetectCalls, 2);
 }
 
@@ -354,14 +401,15 @@ TEST_F(ProxyScripts, DiscoveredScriptDecidesAndDiscoveryRunsOncePerSettings) {
 // text when the other was the last one fetched.
 TEST_F(ProxyScripts, DiscoveredAndConfiguredScriptsEachAnswerForThemselves) {
   WriteScript("numeric.pac", "function FindProxyForURL(url, host) {\n"
-                             "  return shExpMatch(host, '127.*') ? 'SOCKS s:1080' : 'DIRECT';\n"
+                             "  return shExpMatch(host, '127.*') ? 'PROXY s:1080' : 'DIRECT';\n"
                              "}");
   CHttpProxyConfig config(WithFakeDiscovery(ScriptUrl("numeric.pac")));
   config.SetProxySettings(true, true, ScriptUrl("proxy.pac").c_str(), false, "", "");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
+    EXPECT_NE(Ask(config, PageUrl("localhost")).Host, "s");
     EXPECT_EQ(Ask(config, PageUrl("localhost")).Kind, pkProxy);
-    EXPECT_EQ(Ask(config, PageUrl("127.0.0.1")).Kind, pkSocks);
+    EXPECT_EQ(Ask(config, PageUrl("127.0.0.1")).Host, "s");
   }
 }
 

@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "engine/Chttpthread.h"
+#include "engine/Newssource.h"
 #include "engine/Usdkthreadurllauncher.h"
+#include "platform/rtl/Codepage.h"
 #include "platform/rtl/Kernel.h"
 #include "tools/newsprobe/Json.h"
 #include "tools/newsprobe/Probe.h"
@@ -57,23 +59,27 @@ int Fetch(const TProbeArgs& given) {
   const int timeout = std::atoi(TakeOption(args, "--timeout", "60000").c_str());
   if (args.size() != 1 || timeout <= 0)
     return ProbeUsage("fetch");
+  // The terminal speaks UTF-8; a URL is Windows-1252 inside, as typed.
+  const std::string url = Utf8ToCp1252(args[0]);
   std::string proxyHost = proxy, proxyPort;
   if (const size_t colon = proxy.rfind(':'); colon != std::string::npos) {
     proxyHost = proxy.substr(0, colon);
     proxyPort = proxy.substr(colon + 1);
   }
+  // The process's proxy configuration with that script decides on the
+  // worker, as for a news source; the proxy it chose is printed.
+  CHTTPTransaction::TProxyLookup lookup;
+  std::string chosen;
   if (!pac.empty()) {
-    // The proxy configuration with that script decides, as for a news source.
-    CHttpProxyConfig config;
-    config.SetProxySettings(false, true, pac.c_str(), false, "", "");
-    AnsiString problem;
-    const int kind = config.GetProxyForUrl(args[0], proxyHost, proxyPort, nullptr, &problem);
-    if (kind == pkUnusable) {
-      std::fprintf(stderr, "newsprobe fetch: proxy script unusable: %s\n", problem.c_str());
-      return 1;
-    }
-    if (kind == pkDirect)
-      proxyHost.clear();
+    CreateProxyConfig();
+    ProxyConfig->SetProxySettings(false, true, pac.c_str(), false, "", "");
+    lookup = [asked = ProxyLookup(), &chosen](const char* requestUrl, AnsiString& host,
+                                              AnsiString& port, AnsiString& problem,
+                                              const std::function<bool()>& cancelled) {
+      const bool usable = asked(requestUrl, host, port, problem, cancelled);
+      chosen = host.empty() ? "" : host + ":" + port;
+      return usable;
+    };
   }
 
   CHTTPTransaction* transaction = AcquireTransaction();
@@ -83,8 +89,11 @@ int Fetch(const TProbeArgs& given) {
   }
   TFetchListener listener(transaction);
   const DWORD start = GetTickCount();
-  transaction->SetUrl(args[0].c_str());
-  transaction->SetProxy(proxyHost.c_str(), proxyPort.empty() ? nullptr : proxyPort.c_str());
+  transaction->SetUrl(url.c_str());
+  if (lookup)
+    transaction->SetProxyLookup(lookup);
+  else
+    transaction->SetProxy(proxyHost.c_str(), proxyPort.empty() ? nullptr : proxyPort.c_str());
   transaction->SetCallback(&listener);
   transaction->SetTimeOut(timeout);
   transaction->Start();
@@ -92,8 +101,9 @@ int Fetch(const TProbeArgs& given) {
     CheckSynchronize(50);
   const DWORD elapsed = GetTickCount() - start;
   StopAllTransactions();
-  if (!pac.empty())
-    listener.Line.Add("proxy", proxyHost.empty() ? "" : proxyHost + ":" + proxyPort);
+  DeleteProxyConfig();
+  if (lookup)
+    listener.Line.Add("proxy", chosen);
   listener.Line.Add("elapsed_ms", static_cast<int64_t>(elapsed)).Print();
   return 0;
 }
