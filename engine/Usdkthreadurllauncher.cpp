@@ -18,6 +18,9 @@ namespace {
 const int NoScriptLibrary = -3;
 const int ScriptLoadFailure = 1000000;
 const uint32_t ErrorNoHostName = 12004;
+// How often a caller waiting for the script or the script library looks
+// whether it was told to stop.
+constexpr int CancelCheckMs = 20;
 const char DefaultProxyPort[] = "8080";
 
 const TAutoProxyHelpers ScriptHelpers = {
@@ -135,8 +138,6 @@ private:
     TClock::time_point Due = TClock::now();
     int RetryMs = 0;
   };
-  static constexpr int CancelCheckMs = 20;
-
   TKept& Entry(const AnsiString& url) {
     auto [found, added] = Scripts.try_emplace(url);
     if (added)
@@ -336,7 +337,7 @@ int CHttpProxyConfig::EvaluateScript(const AnsiString& scriptUrl, const AnsiStri
   AnsiString reason;
   int result = ScriptLoadFailure + static_cast<int>(ERROR_FILE_NOT_FOUND);
   if (Keeper->Script(scriptUrl, cancelled, script, reason))
-    result = Evaluate(script, url, hostName, answer, reason);
+    result = Evaluate(script, url, hostName, cancelled, answer, reason);
   if (result != 0 && problem != nullptr)
     *problem = "the script " + scriptUrl + ": " + reason;
   return result;
@@ -344,9 +345,17 @@ int CHttpProxyConfig::EvaluateScript(const AnsiString& scriptUrl, const AnsiStri
 
 // The script goes to the library in memory: no file of it is ever written.
 int CHttpProxyConfig::Evaluate(const std::string& script, const AnsiString& url,
-                               const AnsiString& hostName, AnsiString& answer,
-                               AnsiString& problem) {
-  std::lock_guard evaluating(EvaluationLock);
+                               const AnsiString& hostName, const std::function<bool()>& cancelled,
+                               AnsiString& answer, AnsiString& problem) {
+  std::unique_lock evaluating(EvaluationLock, std::defer_lock);
+  const auto stopped = [&] { return cancelled && cancelled(); };
+  while (!stopped() && !evaluating.try_lock_for(std::chrono::milliseconds(CancelCheckMs))) {
+  }
+  // Also a caller that got the lock just as it was told to stop starts nothing.
+  if (stopped()) {
+    problem = "stopped before it was run";
+    return static_cast<int>(ERROR_OPERATION_ABORTED);
+  }
   const TAutoProxyScriptBuffer buffer{sizeof(TAutoProxyScriptBuffer), script.data(),
                                       static_cast<uint32_t>(script.size())};
   if (!InitializeEntry(0, nullptr, nullptr, &ScriptHelpers, &buffer)) {
@@ -362,7 +371,9 @@ int CHttpProxyConfig::Evaluate(const std::string& script, const AnsiString& url,
     answer.assign(text.get(), length);
   } else {
     result = static_cast<int>(GetLastError());
-    problem = "it gave no answer (error " + std::to_string(result) + ")";
+    problem = result == static_cast<int>(ERROR_OPERATION_ABORTED)
+                  ? "stopped while it ran"
+                  : "it gave no answer (error " + std::to_string(result) + ")";
   }
   if (DeInitializeEntry != nullptr)
     DeInitializeEntry(nullptr, 0);

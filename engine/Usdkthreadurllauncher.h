@@ -89,7 +89,7 @@ private:
   TSettings CurrentSettings();
   AnsiString DetectedUrl(unsigned generation);
   int Evaluate(const std::string& script, const AnsiString& url, const AnsiString& hostName,
-               AnsiString& answer, AnsiString& problem);
+               const std::function<bool()>& cancelled, AnsiString& answer, AnsiString& problem);
   int ScriptKind(const AnsiString& scriptUrl, const AnsiString& url, const AnsiString& hostName,
                  const std::function<bool()>& cancelled, AnsiString& host, AnsiString& port,
                  AnsiString& problem);
@@ -104,8 +104,9 @@ private:
   std::mutex Lock;
   // Discovery runs once per settings, by the first worker that needs it.
   std::mutex DetectLock;
-  // The script library holds one loaded script at a time.
-  std::mutex EvaluationLock;
+  // The script library holds one loaded script at a time; a caller told to
+  // stop gives up its wait for it.
+  std::timed_mutex EvaluationLock;
   std::unique_ptr<TScriptKeeper> Keeper;
   unsigned Generation = 0;
   bool AutoDetect = false;
