@@ -7,12 +7,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -224,31 +229,85 @@ bool Serve(const TMessage& question, const TAutoProxyHelpers& helpers, TMessage&
   return true;
 }
 
-// Reads what the evaluator sent and serves its questions: the outcome once
-// it answered or failed, nothing while it runs on.
-std::optional<TEvaluation> Hear(int link, std::string& in, std::string& out,
-                                const TAutoProxyHelpers& helpers, std::string& answer) {
+// A host service asked on a thread of its own, so that neither the time
+// limit nor a stop waits for a slow look-up: a service that outlasts its
+// evaluation ends unheeded. Done becomes readable once the reply is there.
+struct TServiceCall {
+  std::mutex Lock;
+  bool Served = false;
+  TMessage Reply;
+  const int Done = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  ~TServiceCall() {
+    if (Done >= 0)
+      close(Done);
+  }
+};
+
+std::shared_ptr<TServiceCall> StartService(TMessage question, const TAutoProxyHelpers& helpers) {
+  auto call = std::make_shared<TServiceCall>();
+  if (call->Done < 0)
+    return nullptr;
+  try {
+    std::thread([call, question = std::move(question), helpers] {
+      TMessage reply;
+      const bool served = Serve(question, helpers, reply);
+      {
+        std::lock_guard guard(call->Lock);
+        call->Served = served;
+        call->Reply = std::move(reply);
+      }
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = write(call->Done, &one, sizeof one);
+    }).detach();
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  return call;
+}
+
+// One evaluation as its caller sees it: the connection to the evaluator with
+// what is to be sent and what came in, and the host service under way.
+struct TConversation {
+  int Link;
+  std::string Out, In;
+  std::shared_ptr<TServiceCall> Service;
+};
+
+// Reads what the evaluator sent: the outcome once it answered or failed,
+// nothing while it runs on or asks a host service (then started).
+std::optional<TEvaluation> Hear(TConversation& talk, const TAutoProxyHelpers& helpers,
+                                std::string& answer) {
   char buffer[16384];
-  const ssize_t got = recv(link, buffer, sizeof buffer, MSG_DONTWAIT);
+  const ssize_t got = recv(talk.Link, buffer, sizeof buffer, MSG_DONTWAIT);
   if (got < 0 && (errno == EINTR || errno == EAGAIN))
     return std::nullopt;
   if (got <= 0)
     return TEvaluation::Failed;
-  in.append(buffer, static_cast<size_t>(got));
+  talk.In.append(buffer, static_cast<size_t>(got));
   TMessage message;
-  for (TTaken taken; (taken = Take(in, message)) != TTaken::Nothing;) {
-    if (taken == TTaken::Broken)
-      return TEvaluation::Failed;
-    if (message.Kind == TKind::Answer && message.Fields.size() == 1) {
-      answer = message.Fields[0];
-      return TEvaluation::Answered;
-    }
-    TMessage reply;
-    if (!Serve(message, helpers, reply))
-      return TEvaluation::Failed;
-    out += Encode(reply);
+  const TTaken taken = Take(talk.In, message);
+  if (taken == TTaken::Nothing)
+    return std::nullopt;
+  // The evaluator waits for each reply before it sends more.
+  if (taken == TTaken::Broken || !talk.In.empty() || talk.Service)
+    return TEvaluation::Failed;
+  if (message.Kind == TKind::Answer && message.Fields.size() == 1) {
+    answer = message.Fields[0];
+    return TEvaluation::Answered;
   }
+  talk.Service = StartService(std::move(message), helpers);
+  if (!talk.Service)
+    return TEvaluation::Failed;
   return std::nullopt;
+}
+
+// Queues the reply of the host service that has ended; false when the
+// evaluator asked for no service at all.
+bool TakeReply(TConversation& talk) {
+  const std::shared_ptr<TServiceCall> service = std::move(talk.Service);
+  std::lock_guard guard(service->Lock);
+  talk.Out += Encode(service->Reply);
+  return service->Served;
 }
 
 bool SendSome(int link, std::string& out) {
@@ -260,31 +319,35 @@ bool SendSome(int link, std::string& out) {
 
 // Talks with the evaluator until it answers, fails, runs out of its time or
 // the caller is told to stop.
-TEvaluation Converse(int link, std::string out, const TAutoProxyHelpers& helpers, int stopFd,
+TEvaluation Converse(int link, std::string request, const TAutoProxyHelpers& helpers, int stopFd,
                      std::string& answer) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(AutoProxyScriptTimeLimitMs);
-  std::string in;
+  TConversation talk{link, std::move(request), "", nullptr};
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
     if (left <= 0)
       return TEvaluation::Failed;
-    pollfd polls[2] = {{link, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0},
-                       {stopFd, POLLIN, 0}};
-    const int ready = poll(polls, stopFd >= 0 ? 2 : 1, static_cast<int>(left));
+    // A negative descriptor is not polled.
+    pollfd polls[3] = {{link, static_cast<short>(POLLIN | (talk.Out.empty() ? 0 : POLLOUT)), 0},
+                       {stopFd, POLLIN, 0},
+                       {talk.Service ? talk.Service->Done : -1, POLLIN, 0}};
+    const int ready = poll(polls, 3, static_cast<int>(left));
     if (ready < 0 && errno == EINTR)
       continue;
     if (ready < 0)
       return TEvaluation::Failed;
-    if (stopFd >= 0 && polls[1].revents != 0)
+    if (polls[1].revents != 0)
       return TEvaluation::Stopped;
-    if ((polls[0].revents & POLLOUT) != 0 && !SendSome(link, out))
+    if (polls[2].revents != 0 && !TakeReply(talk))
+      return TEvaluation::Failed;
+    if ((polls[0].revents & POLLOUT) != 0 && !SendSome(link, talk.Out))
       return TEvaluation::Failed;
     if ((polls[0].revents & ~POLLOUT) == 0)
       continue;
-    if (const auto outcome = Hear(link, in, out, helpers, answer))
+    if (const auto outcome = Hear(talk, helpers, answer))
       return *outcome;
   }
 }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sstream>
@@ -411,6 +413,58 @@ TEST(AutoProxyStop, KillsTheRunningEvaluatorAndReturns) {
                                          .count()));
   EXPECT_EQ(error, ERROR_OPERATION_ABORTED) << "the evaluation ran on after the stop";
   EXPECT_TRUE(Children().empty()) << "the evaluator was left behind";
+  close(stop);
+}
+
+// A host service that blocks until the test releases it (or a patience
+// far beyond any stop has passed).
+struct TSlowService {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Entered = false, Released = false, Ended = false;
+};
+TSlowService Slow;
+
+uint32_t SlowResolve(const char*, char* buffer, uint32_t* size) {
+  std::unique_lock guard(Slow.Lock);
+  Slow.Entered = true;
+  Slow.Changed.notify_all();
+  Slow.Changed.wait_for(guard, std::chrono::seconds(20), [] { return Slow.Released; });
+  Slow.Ended = true;
+  Slow.Changed.notify_all();
+  return FakeResolve("nowhere", buffer, size);
+}
+const TAutoProxyHelpers SlowHelpers = {FakeIsResolvable, FakeLocalAddress, SlowResolve,
+                                       FakeIsInNet};
+
+// A stop also reaches an evaluation whose script waits for a host service
+// (a look-up of a silent name server): the call returns while the service
+// is still under way, whose reply is then never heeded.
+TEST(AutoProxyStop, ReachesAnEvaluationWaitingForAHostService) {
+  const int stop = eventfd(0, EFD_CLOEXEC);
+  ASSERT_GE(stop, 0);
+  DWORD error = 0;
+  bool serviceEndedFirst = true;
+  std::thread asking([&] {
+    error = AskStoppable("function FindProxyForURL(url, host) { return dnsResolve('x') || ''; }",
+                         stop, SlowHelpers);
+    std::lock_guard guard(Slow.Lock);
+    serviceEndedFirst = Slow.Ended;
+  });
+  {
+    std::unique_lock guard(Slow.Lock);
+    EXPECT_TRUE(Slow.Changed.wait_for(guard, std::chrono::seconds(20), [] { return Slow.Entered; }))
+        << "the script never asked for the service";
+  }
+  const uint64_t one = 1;
+  EXPECT_EQ(write(stop, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  asking.join();
+  EXPECT_EQ(error, ERROR_OPERATION_ABORTED);
+  EXPECT_FALSE(serviceEndedFirst) << "the stop waited for the host service";
+  std::unique_lock guard(Slow.Lock);
+  Slow.Released = true;
+  Slow.Changed.notify_all();
+  Slow.Changed.wait(guard, [] { return Slow.Ended; });
   close(stop);
 }
 
