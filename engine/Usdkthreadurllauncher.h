@@ -52,8 +52,10 @@ public:
   // 0 for a direct connection (host and port empty), else pkProxy or pkSocks
   // with the proxy's host and port text, or pkUnusable with the reason in
   // problem (when given). Any thread may ask, several at once; a script not
-  // downloaded yet is waited for until its first download ends or cancelled
-  // (when given) says to give up.
+  // downloaded yet, or another caller's evaluation, is waited for until it
+  // ends or cancelled (when given) says to give up, and no evaluation starts
+  // after that. A running evaluation ends at once when the calling thread's
+  // stop descriptor (Winsock::SetStopDescriptor) becomes readable.
   int GetProxyForUrl(const AnsiString& url, AnsiString& host, AnsiString& port,
                      const std::function<bool()>& cancelled = nullptr,
                      AnsiString* problem = nullptr);

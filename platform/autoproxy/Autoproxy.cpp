@@ -102,8 +102,8 @@ bool InternetGetProxyInfo(const char* url, uint32_t urlLength, const char* hostN
   std::string urlText(url, strnlen(url, urlLength - 1));
   std::string hostText(hostName, strnlen(hostName, hostNameLength - 1));
   std::string result;
-  switch (RunBounded(Loaded->Text, urlText, hostText, Loaded->Helpers,
-                     Winsock::GetStopDescriptor(), result)) {
+  switch (RunBounded(Loaded->Text, urlText, hostText, Loaded->Helpers, Winsock::GetStopDescriptor(),
+                     result)) {
   case TEvaluation::Answered:
     break;
   case TEvaluation::Stopped:

@@ -16,8 +16,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -385,8 +385,8 @@ void BecomeEvaluator(pid_t parent, int link) {
 }
 
 pid_t StartEvaluator(int link) {
-  char* const arguments[] = {program_invocation_name,
-                             const_cast<char*>(AutoProxyEvaluatorArgument), nullptr};
+  char* const arguments[] = {program_invocation_name, const_cast<char*>(AutoProxyEvaluatorArgument),
+                             nullptr};
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child != 0)

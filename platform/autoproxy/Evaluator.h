@@ -14,7 +14,8 @@ enum class TEvaluation { Answered, Failed, Stopped };
 
 // Runs FindProxyForURL(url, host) of script with helpers serving its host
 // services, within the time limit; Stopped, without starting anything once
-// stopFd (when not -1) is readable, or as soon as it becomes so.
+// stopFd (when not -1) is readable, or as soon as it becomes so. Neither
+// waits for a host service under way: it ends by itself, unheeded.
 TEvaluation RunBounded(const std::string& script, const std::string& url, const std::string& host,
                        const TAutoProxyHelpers& helpers, int stopFd, std::string& answer);
 

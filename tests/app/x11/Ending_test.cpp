@@ -3,8 +3,9 @@
 // script's download, waits for a connect that is never answered, or while
 // requests wait on a looping proxy script, takes the window away and ends
 // the process at once, so that a restart shows its window; a program killed
-// while its proxy script loops leaves no evaluator behind. Times are printed; the deadlines are far above them and far below
-// the minute a stuck connect used to hold the program.
+// while its proxy script loops leaves no evaluator behind. Times are
+// printed; the deadlines are far above them and far below the minute a stuck
+// connect used to hold the program.
 #include "tests/app/x11/ProgramProcess.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/Loopback.h"

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <mutex>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sstream>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
