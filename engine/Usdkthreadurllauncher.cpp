@@ -347,15 +347,14 @@ int CHttpProxyConfig::EvaluateScript(const AnsiString& scriptUrl, const AnsiStri
 int CHttpProxyConfig::Evaluate(const std::string& script, const AnsiString& url,
                                const AnsiString& hostName, const std::function<bool()>& cancelled,
                                AnsiString& answer, AnsiString& problem) {
-  std::unique_lock evaluating(EvaluationLock, std::defer_lock);
-  const auto stopped = [&] { return cancelled && cancelled(); };
-  while (!stopped() && !evaluating.try_lock_for(std::chrono::milliseconds(CancelCheckMs))) {
-  }
-  // Also a caller that got the lock just as it was told to stop starts nothing.
-  if (stopped()) {
+  if (!TakeScriptLibrary(cancelled)) {
     problem = "stopped before it was run";
     return static_cast<int>(ERROR_OPERATION_ABORTED);
   }
+  struct TGiveBack {
+    CHttpProxyConfig& Config;
+    ~TGiveBack() { Config.GiveBackScriptLibrary(); }
+  } giveBack{*this};
   const TAutoProxyScriptBuffer buffer{sizeof(TAutoProxyScriptBuffer), script.data(),
                                       static_cast<uint32_t>(script.size())};
   if (!InitializeEntry(0, nullptr, nullptr, &ScriptHelpers, &buffer)) {
@@ -378,6 +377,27 @@ int CHttpProxyConfig::Evaluate(const std::string& script, const AnsiString& url,
   if (DeInitializeEntry != nullptr)
     DeInitializeEntry(nullptr, 0);
   return result;
+}
+
+bool CHttpProxyConfig::TakeScriptLibrary(const std::function<bool()>& cancelled) {
+  std::unique_lock guard(EvaluationLock);
+  // Also a caller woken just as it was told to stop starts nothing.
+  while (!(cancelled && cancelled())) {
+    if (!Evaluating) {
+      Evaluating = true;
+      return true;
+    }
+    EvaluationEnded.wait_for(guard, std::chrono::milliseconds(CancelCheckMs));
+  }
+  return false;
+}
+
+void CHttpProxyConfig::GiveBackScriptLibrary() {
+  {
+    std::lock_guard guard(EvaluationLock);
+    Evaluating = false;
+  }
+  EvaluationEnded.notify_one();
 }
 
 int CHttpProxyConfig::ParseProxyAnswer(const char* answer, AnsiString& host, AnsiString& port) {

@@ -7,6 +7,7 @@
 // scripts are downloaded on a thread of its own, so nothing the main thread
 // calls waits on a socket or a script.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,6 +93,9 @@ private:
   AnsiString DetectedUrl(unsigned generation);
   int Evaluate(const std::string& script, const AnsiString& url, const AnsiString& hostName,
                const std::function<bool()>& cancelled, AnsiString& answer, AnsiString& problem);
+  // Waits for the script library; false once cancelled says to give up.
+  bool TakeScriptLibrary(const std::function<bool()>& cancelled);
+  void GiveBackScriptLibrary();
   int ScriptKind(const AnsiString& scriptUrl, const AnsiString& url, const AnsiString& hostName,
                  const std::function<bool()>& cancelled, AnsiString& host, AnsiString& port,
                  AnsiString& problem);
@@ -108,7 +112,9 @@ private:
   std::mutex DetectLock;
   // The script library holds one loaded script at a time; a caller told to
   // stop gives up its wait for it.
-  std::timed_mutex EvaluationLock;
+  std::mutex EvaluationLock;
+  std::condition_variable EvaluationEnded;
+  bool Evaluating = false;
   std::unique_ptr<TScriptKeeper> Keeper;
   unsigned Generation = 0;
   bool AutoDetect = false;
