@@ -19,6 +19,9 @@ using namespace program_process;
 struct TStuckState {
   const char* Name;
   std::function<void(const TTempDir& folder)> Place;
+  // From the start to the close: requests start on the 4th second, one a
+  // second.
+  std::chrono::seconds Settle = 7s;
 };
 
 void WriteSources(const TTempDir& folder, const std::vector<std::string>& urls) {
@@ -40,8 +43,7 @@ std::pair<long long, long long> CloseOnce(const std::string& display, const TStu
   const unsigned long window = VisibleWindow(display, "Welka Tidor");
   if (window == 0)
     return {-1, -1};
-  // Requests start on the 4th second, one a second.
-  std::this_thread::sleep_for(7s);
+  std::this_thread::sleep_for(state.Settle);
   const auto closing = std::chrono::steady_clock::now();
   Shell("DISPLAY=" + display + " " + (fs::path(WT_BINARY_DIR) / "tests/app/x11/wm_close").string() +
         " " + std::to_string(window));
@@ -66,6 +68,13 @@ int main() {
   TScriptedServer trickling;
   for (int i = 0; i < 40; ++i)
     trickling.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n", .DelayMs = 60000});
+  TScriptedServer loopingScript;
+  for (int i = 0; i < 6; ++i)
+    loopingScript.Add(
+        {.Bytes = "HTTP/1.0 200 OK\r\n\r\nfunction FindProxyForURL(u, h) { for (;;) {} }"});
+  std::vector<std::string> tenPages;
+  for (int i = 0; i < 10; ++i)
+    tenPages.push_back(trickling.Url("page" + std::to_string(i) + ".html"));
   const TStuckState states[] = {
       {"every source stuck in connect",
        [&](const TTempDir& folder) {
@@ -83,6 +92,15 @@ int main() {
          WriteFirstRunSettings(folder, "[Connection]\nUseProxyScript=1\nProxyScript=" +
                                            silent.Url("proxy.pac") + "\n");
        }},
+      {"ten requests on a looping proxy script",
+       [&](const TTempDir& folder) {
+         WriteSources(folder, tenPages);
+         WriteFirstRunSettings(folder, "[Request]\nMaxRequest=10\n[Connection]\n"
+                                       "UseProxyScript=1\nProxyScript=" +
+                                           loopingScript.Url("proxy.pac") + "\n");
+       },
+       // All ten have started: one evaluates, the others wait for it.
+       14s},
   };
   constexpr int Rounds = 3;
   std::printf("%-40s %22s %22s\n", "stuck state", "close to window gone", "close to process end");

@@ -336,6 +336,9 @@ void CHTTPTransaction::SetTimeOut(int milliseconds) {
 
 void CHTTPTransaction::Execute() {
   if (proxyLookup) {
+    // A Terminate reaches the proxy script's evaluation as it reaches the
+    // sockets.
+    SetStopDescriptor(stopEvent);
     AnsiString proxyHost, proxyPort, problem;
     const bool usable =
         proxyLookup(url.get(), proxyHost, proxyPort, problem, [this] { return Terminated(); });

@@ -19,6 +19,9 @@ namespace {
 const int NoScriptLibrary = -3;
 const int ScriptLoadFailure = 1000000;
 const uint32_t ErrorNoHostName = 12004;
+// How often a caller waiting for the script or the script library looks
+// whether it was told to stop.
+constexpr int CancelCheckMs = 20;
 const char DefaultProxyPort[] = "8080";
 // How much of an unusable script answer its failure message quotes.
 const size_t MaxQuotedAnswer = 80;
@@ -169,8 +172,6 @@ private:
     TClock::time_point Due = TClock::now();
     int RetryMs = 0;
   };
-  static constexpr int CancelCheckMs = 20;
-
   TKept& Entry(const AnsiString& url) {
     auto [found, added] = Scripts.try_emplace(url);
     if (added)
@@ -373,7 +374,7 @@ int CHttpProxyConfig::EvaluateScript(const AnsiString& scriptUrl, const AnsiStri
   AnsiString reason;
   int result = ScriptLoadFailure + static_cast<int>(ERROR_FILE_NOT_FOUND);
   if (Keeper->Script(scriptUrl, cancelled, script, reason))
-    result = Evaluate(script, url, hostName, answer, reason);
+    result = Evaluate(script, url, hostName, cancelled, answer, reason);
   if (result != 0 && problem != nullptr)
     *problem = "the script " + scriptUrl + ": " + reason;
   return result;
@@ -381,9 +382,16 @@ int CHttpProxyConfig::EvaluateScript(const AnsiString& scriptUrl, const AnsiStri
 
 // The script goes to the library in memory: no file of it is ever written.
 int CHttpProxyConfig::Evaluate(const std::string& script, const AnsiString& url,
-                               const AnsiString& hostName, AnsiString& answer,
-                               AnsiString& problem) {
-  std::lock_guard evaluating(EvaluationLock);
+                               const AnsiString& hostName, const std::function<bool()>& cancelled,
+                               AnsiString& answer, AnsiString& problem) {
+  if (!TakeScriptLibrary(cancelled)) {
+    problem = "stopped before it was run";
+    return static_cast<int>(ERROR_OPERATION_ABORTED);
+  }
+  struct TGiveBack {
+    CHttpProxyConfig& Config;
+    ~TGiveBack() { Config.GiveBackScriptLibrary(); }
+  } giveBack{*this};
   const TAutoProxyScriptBuffer buffer{sizeof(TAutoProxyScriptBuffer), script.data(),
                                       static_cast<uint32_t>(script.size())};
   if (!InitializeEntry(0, nullptr, nullptr, &ScriptHelpers, &buffer)) {
@@ -399,11 +407,34 @@ int CHttpProxyConfig::Evaluate(const std::string& script, const AnsiString& url,
     answer.assign(text.get(), length);
   } else {
     result = static_cast<int>(GetLastError());
-    problem = "it gave no answer (error " + std::to_string(result) + ")";
+    problem = result == static_cast<int>(ERROR_OPERATION_ABORTED)
+                  ? "stopped while it ran"
+                  : "it gave no answer (error " + std::to_string(result) + ")";
   }
   if (DeInitializeEntry != nullptr)
     DeInitializeEntry(nullptr, 0);
   return result;
+}
+
+bool CHttpProxyConfig::TakeScriptLibrary(const std::function<bool()>& cancelled) {
+  std::unique_lock guard(EvaluationLock);
+  // Also a caller woken just as it was told to stop starts nothing.
+  while (!(cancelled && cancelled())) {
+    if (!Evaluating) {
+      Evaluating = true;
+      return true;
+    }
+    EvaluationEnded.wait_for(guard, std::chrono::milliseconds(CancelCheckMs));
+  }
+  return false;
+}
+
+void CHttpProxyConfig::GiveBackScriptLibrary() {
+  {
+    std::lock_guard guard(EvaluationLock);
+    Evaluating = false;
+  }
+  EvaluationEnded.notify_one();
 }
 
 int CHttpProxyConfig::ParseProxyAnswer(const char* answer, AnsiString& host, AnsiString& port,

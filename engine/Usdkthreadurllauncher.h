@@ -7,6 +7,7 @@
 // scripts are downloaded on a thread of its own, so nothing the main thread
 // calls waits on a socket or a script.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,8 +54,10 @@ public:
   // 0 for a direct connection (host and port empty), else pkProxy with the
   // proxy's host and port text, or pkUnusable with the reason in
   // problem (when given). Any thread may ask, several at once; a script not
-  // downloaded yet is waited for until its first download ends or cancelled
-  // (when given) says to give up.
+  // downloaded yet, or another caller's evaluation, is waited for until it
+  // ends or cancelled (when given) says to give up, and no evaluation starts
+  // after that. A running evaluation ends at once when the calling thread's
+  // stop descriptor (Winsock::SetStopDescriptor) becomes readable.
   int GetProxyForUrl(const AnsiString& url, AnsiString& host, AnsiString& port,
                      const std::function<bool()>& cancelled = nullptr,
                      AnsiString* problem = nullptr);
@@ -94,7 +97,10 @@ private:
   TSettings CurrentSettings();
   AnsiString DetectedUrl(unsigned generation);
   int Evaluate(const std::string& script, const AnsiString& url, const AnsiString& hostName,
-               AnsiString& answer, AnsiString& problem);
+               const std::function<bool()>& cancelled, AnsiString& answer, AnsiString& problem);
+  // Waits for the script library; false once cancelled says to give up.
+  bool TakeScriptLibrary(const std::function<bool()>& cancelled);
+  void GiveBackScriptLibrary();
   int ScriptKind(const AnsiString& scriptUrl, const AnsiString& url, const AnsiString& hostName,
                  const std::function<bool()>& cancelled, AnsiString& host, AnsiString& port,
                  AnsiString& problem);
@@ -109,8 +115,11 @@ private:
   std::mutex Lock;
   // Discovery runs once per settings, by the first worker that needs it.
   std::mutex DetectLock;
-  // The script library holds one loaded script at a time.
+  // The script library holds one loaded script at a time; a caller told to
+  // stop gives up its wait for it.
   std::mutex EvaluationLock;
+  std::condition_variable EvaluationEnded;
+  bool Evaluating = false;
   std::unique_ptr<TScriptKeeper> Keeper;
   unsigned Generation = 0;
   bool AutoDetect = false;

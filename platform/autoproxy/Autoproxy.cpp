@@ -2,24 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
-#include <fcntl.h>
 #include <libpsl.h>
 #include <netdb.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/autoproxy/Pacscript.h"
+#include "platform/autoproxy/Evaluator.h"
+#include "platform/net/Winsock.h"
 
 namespace {
 
@@ -33,103 +26,6 @@ std::optional<TLoadedScript> Loaded;
 bool Fail(DWORD code) {
   SetLastError(code);
   return false;
-}
-
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return;
-    done += static_cast<size_t>(written);
-  }
-}
-
-// Reads the child's answer until it closes the pipe or the time limit passes.
-bool ReadAnswer(int fd, std::string& answer) {
-  auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(AutoProxyScriptTimeLimitMs);
-  char buffer[4096];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0)
-      return false;
-    pollfd poller{fd, POLLIN, 0};
-    int ready = poll(&poller, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR)
-      continue;
-    if (ready <= 0)
-      return false;
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return true;
-    answer.append(buffer, static_cast<size_t>(got));
-  }
-}
-
-// The evaluating child holds nothing of its parent's but the answer pipe
-// (not the data lock, the sockets or the X connection, which would outlive
-// a killed parent), ends with its parent, and ends by itself once its time
-// is spent, whether anyone waits for it or not.
-constexpr int AnswerFd = STDERR_FILENO + 1;
-
-void BecomeEvaluator(pid_t parent, int answerFd) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // The parent may have gone before the line above.
-  if (getppid() != parent)
-    _exit(1);
-  // Out of the way of the standard descriptors, should they have been closed.
-  answerFd = fcntl(answerFd, F_DUPFD, AnswerFd + 1);
-  const int nothing = open("/dev/null", O_RDWR);
-  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-    dup2(nothing, standard);
-  dup2(answerFd, AnswerFd);
-  close_range(AnswerFd + 1, ~0U, 0);
-  rlimit noCore{0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
-  const rlim_t seconds = (AutoProxyScriptTimeLimitMs + 999) / 1000;
-  rlimit cpu{seconds, seconds + 1};
-  setrlimit(RLIMIT_CPU, &cpu);
-}
-
-// A script may throw, loop or exhaust its memory: it runs in a child process
-// that is killed when its time is up, so only a sound answer comes back.
-bool RunBounded(const TLoadedScript& script, const std::string& url, const std::string& host,
-                std::string& answer) {
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-    return false;
-  const pid_t parent = getpid();
-  pid_t child = fork();
-  if (child < 0) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    return false;
-  }
-  if (child == 0) {
-    close(pipeEnds[0]);
-    BecomeEvaluator(parent, pipeEnds[1]);
-    std::string result, error;
-    if (!RunProxyScript(script.Text, url, host, script.Helpers, result, error))
-      _exit(1);
-    WriteAll(AnswerFd, result);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  bool complete = ReadAnswer(pipeEnds[0], answer);
-  close(pipeEnds[0]);
-  if (!complete)
-    kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool Resolves(const std::string& host) {
@@ -206,8 +102,15 @@ bool InternetGetProxyInfo(const char* url, uint32_t urlLength, const char* hostN
   std::string urlText(url, strnlen(url, urlLength - 1));
   std::string hostText(hostName, strnlen(hostName, hostNameLength - 1));
   std::string result;
-  if (!RunBounded(*Loaded, urlText, hostText, result))
+  switch (RunBounded(Loaded->Text, urlText, hostText, Loaded->Helpers, Winsock::GetStopDescriptor(),
+                     result)) {
+  case TEvaluation::Answered:
+    break;
+  case TEvaluation::Stopped:
+    return Fail(ERROR_OPERATION_ABORTED);
+  case TEvaluation::Failed:
     return Fail(ERROR_INTERNET_BAD_AUTO_PROXY_SCRIPT);
+  }
   answerLength = static_cast<uint32_t>(result.size());
   answer.reset(new char[result.size() + 1]);
   std::memcpy(answer.get(), result.c_str(), result.size() + 1);

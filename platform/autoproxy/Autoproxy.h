@@ -22,6 +22,7 @@ struct TAutoProxyHelpers {
 
 // Error codes of the library beside those of Handles.h.
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_OPERATION_ABORTED = 995;
 constexpr DWORD ERROR_INTERNET_BAD_AUTO_PROXY_SCRIPT = 12166;
 constexpr DWORD ERROR_INTERNET_AUTODETECTION_FAILED = 12180;
 
@@ -47,7 +48,10 @@ bool InternetInitializeAutoProxyDll(uint32_t version, const char* downloadedTemp
                                     const TAutoProxyScriptBuffer* scriptBuffer);
 bool InternetDeInitializeAutoProxyDll(const char* mimeType, uint32_t reserved);
 // Runs FindProxyForURL(url, host) of the loaded script. The answer is the
-// script's text ("DIRECT", "PROXY host:port; ...") with its length.
+// script's text ("DIRECT", "PROXY host:port; ...") with its length. The
+// calling thread's stop descriptor (Winsock::SetStopDescriptor) stops the
+// script at once, or keeps it from starting, when readable: the call then
+// fails with ERROR_OPERATION_ABORTED.
 bool InternetGetProxyInfo(const char* url, uint32_t urlLength, const char* hostName,
                           uint32_t hostNameLength, std::unique_ptr<char[]>& answer,
                           uint32_t& answerLength);

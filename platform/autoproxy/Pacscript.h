@@ -1,6 +1,6 @@
 #pragma once
 // Evaluates a proxy auto-configuration script in this process. No bound on
-// its run time: the library runs it in a child process of its own.
+// its run time: the library runs it in a process of its own (Evaluator.h).
 #include <string>
 
 struct TAutoProxyHelpers;

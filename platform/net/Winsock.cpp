@@ -404,6 +404,10 @@ void SetStopDescriptor(int fd) {
   StopDescriptor = fd;
 }
 
+int GetStopDescriptor() {
+  return StopDescriptor;
+}
+
 void FdZero(fd_set* set) {
   set->fd_count = 0;
 }

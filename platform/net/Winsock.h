@@ -127,6 +127,7 @@ int closesocket(SOCKET s);
 // The descriptor (an eventfd, a pipe's read end...) whose readability stops
 // the blocking socket calls of the calling thread; -1 for none.
 void SetStopDescriptor(int fd);
+int GetStopDescriptor();
 
 // A set of sockets for select. The library's FD_ZERO, FD_SET and FD_ISSET
 // macros would clash with the system's, so they are functions here.

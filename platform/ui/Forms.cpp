@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -505,10 +506,14 @@ public:
 int signalPipe[2] = {-1, -1};
 bool closingFromOutside = false;
 
+// The interrupted code may be about to read errno, which a write to a full
+// pipe would change.
 void OnSignal(int) {
+  const int interrupted = errno;
   const char byte = 1;
   if (signalPipe[1] >= 0) [[maybe_unused]]
     auto n = ::write(signalPipe[1], &byte, 1);
+  errno = interrupted;
 }
 
 bool IsForm(const TCustomForm* form) {

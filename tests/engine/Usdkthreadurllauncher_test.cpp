@@ -1,19 +1,25 @@
 #include "engine/Usdkthreadurllauncher.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/Chttpthread.h"
+#include "platform/autoproxy/Evaluator.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Kernel.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TempDir.h"
@@ -321,6 +327,59 @@ TEST_F(ProxyScripts, UnusableScriptsFailTheRequestInsteadOfGoingDirect) {
             "Error, proxy script unusable: the script http://pac/ gave no answer");
   StopAllTransactions();
   EXPECT_EQ(page.Connections(), 0);
+}
+
+// Whether a child of this process evaluates a proxy script.
+bool EvaluatorRunning() {
+  for (pid_t child : ChildrenOf(getpid())) {
+    const std::vector<std::string> arguments = CommandLine(child);
+    if (arguments.size() == 2 && arguments[1] == AutoProxyEvaluatorArgument)
+      return true;
+  }
+  return false;
+}
+
+// Stopping every transaction reaches their lookups of a looping script in
+// each state: the one whose script runs has its evaluator killed, those
+// waiting for the script library give up, and none of them starts the script
+// after the stop.
+TEST_F(ProxyScripts, StoppedRequestsLeaveTheirScriptEvaluationsAtOnce) {
+  CHttpProxyConfig config;
+  config.SetProxySettings(false, true, ScriptUrl("loops.pac").c_str(), false, "", "");
+  constexpr int Requests = 3;
+  std::mutex lock;
+  std::vector<std::string> problems;
+  for (int i = 0; i < Requests; ++i) {
+    CHTTPTransaction* transaction = AcquireTransaction();
+    ASSERT_NE(transaction, nullptr);
+    transaction->SetUrl(PageUrl("localhost").c_str());
+    transaction->SetProxyLookup([&](const char* url, AnsiString& host, AnsiString& port,
+                                    AnsiString& problem, const std::function<bool()>& cancelled) {
+      const int kind = config.GetProxyForUrl(url, host, port, cancelled, &problem);
+      std::lock_guard guard(lock);
+      problems.push_back(problem);
+      return kind != pkUnusable;
+    });
+    transaction->Start();
+  }
+  for (int i = 0; i < 1000 && !EvaluatorRunning(); ++i)
+    Sleep(10);
+  ASSERT_TRUE(EvaluatorRunning()) << "the script was never run";
+  const auto stopping = std::chrono::steady_clock::now();
+  StopAllTransactions();
+  std::printf("stop of %d requests on a looping script: %lld ms\n", Requests,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - stopping)
+                                         .count()));
+  EXPECT_FALSE(EvaluatorRunning()) << "an evaluator outlived the stop";
+  ASSERT_EQ(problems.size(), static_cast<size_t>(Requests));
+  const auto count = [&](const char* reason) {
+    return std::count_if(problems.begin(), problems.end(), [&](const std::string& problem) {
+      return problem.find(reason) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(count("stopped while it ran"), 1) << testing::PrintToString(problems);
+  EXPECT_EQ(count("stopped before it was run"), Requests - 1) << testing::PrintToString(problems);
 }
 
 TEST_F(ProxyScripts, ScriptIsDownloadedAgainOnlyAfterNewSettings) {

@@ -1,18 +1,22 @@
 // How the program ends, whatever the network and the terminal do: a closed
 // terminal saves as a close does; a close while every request, or the proxy
-// script's download, waits for a connect that is never answered takes the
-// window away and ends the process at once, so that a restart shows its
-// window; a program killed while its proxy script loops leaves no evaluator
-// behind. Times are printed; the deadlines are far above them and far below
-// the minute a stuck connect used to hold the program.
+// script's download, waits for a connect that is never answered, or while
+// requests wait on a looping proxy script, takes the window away and ends
+// the process at once, so that a restart shows its window; a program killed
+// while its proxy script loops leaves no evaluator behind. Times are
+// printed; the deadlines are far above them and far below the minute a stuck
+// connect used to hold the program.
 #include "tests/app/x11/ProgramProcess.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SilentServer.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -29,17 +33,6 @@ long long MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                start)
       .count();
-}
-
-// The pids of the children of pid.
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::vector<pid_t> children;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    std::ifstream in(task.path() / "children");
-    for (pid_t child; in >> child;)
-      children.push_back(child);
-  }
-  return children;
 }
 
 class Ending : public testing::Test {
@@ -119,6 +112,64 @@ TEST_F(Ending, ClosesAtOnceWithTheProxyScriptDownloadStuckInConnect) {
   WriteFirstRunSettings(
       folder, "[Connection]\nUseProxyScript=1\nProxyScript=" + silent.Url("proxy.pac") + "\n");
   ExpectPromptEnd("proxy script download stuck in connect", silent, 1);
+}
+
+// Ten requests on a proxy script that loops: one evaluates it while the
+// others wait for the script library. A close stops the running evaluation
+// and starts none of the waiting ones: the process ends at once, and a
+// restart shows its window.
+TEST_F(Ending, ClosesAtOnceWithTenRequestsOnALoopingProxyScript) {
+  TScriptedServer scripts;
+  for (int i = 0; i < 4; ++i)
+    scripts.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nfunction FindProxyForURL(u, h) { for (;;) {} }"});
+  TScriptedServer site;
+  std::vector<std::string> urls;
+  for (int i = 0; i < 10; ++i)
+    urls.push_back(site.Url("page" + std::to_string(i) + ".html"));
+  WriteSources(urls);
+  WriteFirstRunSettings(folder, "[Request]\nMaxRequest=10\n[Connection]\nUseProxyScript=1\n"
+                                "ProxyScript=" +
+                                    scripts.Url("proxy.pac") + "\n");
+  TProgram program(Exe(), display);
+  const unsigned long window = WindowId();
+  ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
+  // Every evaluator of the program; each runs out its time, then the next
+  // waiting request starts one.
+  std::set<pid_t> evaluators;
+  const auto newEvaluator = [&] {
+    bool found = false;
+    for (pid_t child : ChildrenOf(program.Pid()))
+      found = evaluators.insert(child).second || found;
+    return found;
+  };
+  // Past the first evaluation requests wait for the script library; the
+  // close comes just after an evaluation began, far from its time limit.
+  ASSERT_TRUE(WaitUntil([&] { return newEvaluator() && evaluators.size() >= 2; }, 60s))
+      << "the script was never run twice";
+  ASSERT_TRUE(WaitUntil(newEvaluator)) << "the script was not run again";
+  const auto closing = std::chrono::steady_clock::now();
+  CloseByWindowManager(window);
+  EXPECT_TRUE(WindowGone());
+  const long long windowMs = MsSince(closing);
+  std::set<pid_t> startedAfterTheClose;
+  int code = -1;
+  while (!program.Ended() && MsSince(closing) < Deadline / 1ms) {
+    for (pid_t child : ChildrenOf(program.Pid()))
+      if (!evaluators.contains(child))
+        startedAfterTheClose.insert(child);
+    code = program.Wait(0ms);
+  }
+  std::printf("ten requests on a looping proxy script: close to window gone %lld ms, to process "
+              "end %lld ms\n",
+              windowMs, MsSince(closing));
+  EXPECT_TRUE(program.Ended()) << "the program still runs";
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(startedAfterTheClose.empty())
+      << startedAfterTheClose.size() << " evaluations started after the close";
+  TProgram again(Exe(), display);
+  EXPECT_NE(WindowId(), 0u) << "the restart shows no window";
+  again.Signal(SIGTERM);
+  EXPECT_EQ(again.Wait(Deadline), 0);
 }
 
 // The program's own terminal closed under it: it saves and ends as a close

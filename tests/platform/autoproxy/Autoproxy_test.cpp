@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -19,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/autoproxy/Evaluator.h"
+#include "platform/net/Winsock.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -304,11 +310,26 @@ std::vector<pid_t> WaitForChildren(size_t atLeast) {
   return found;
 }
 
-// The evaluator of a script holds none of its parent's descriptors (it
-// would keep the data lock, sockets and the X connection past the parent's
-// end), reads nothing of the terminal, and carries its own limit of
-// processor time.
-TEST_F(AutoProxyScript, TheEvaluatorHoldsNothingOfItsParent) {
+// The evaluator child, once it runs the program afresh: -1 when none has
+// come within the patience.
+pid_t WaitForEvaluator() {
+  for (int i = 0; i < 2000; ++i) {
+    for (pid_t child : Children()) {
+      const std::vector<std::string> arguments = CommandLine(child);
+      if (arguments.size() == 2 && arguments[1] == AutoProxyEvaluatorArgument)
+        return child;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// The evaluator of a script is this program started afresh (a mere copy of
+// a threaded process may hold locks no thread of it will ever release),
+// holds none of its parent's descriptors but its connection (it would keep
+// the data lock, sockets and the X connection past the parent's end), reads
+// nothing of the terminal, and carries its own limit of processor time.
+TEST_F(AutoProxyScript, TheEvaluatorIsThisProgramStartedAfreshHoldingNothingOfItsParent) {
   int inherited[2];
   ASSERT_EQ(pipe(inherited), 0); // without close-on-exec, as a careless open is
   bool answered = true;
@@ -316,10 +337,12 @@ TEST_F(AutoProxyScript, TheEvaluatorHoldsNothingOfItsParent) {
     std::string answer;
     answered = Ask("function FindProxyForURL(url, host) { for (;;) {} }", answer);
   });
-  const std::vector<pid_t> children = WaitForChildren(1);
-  ASSERT_EQ(children.size(), 1u);
-  const std::string proc = "/proc/" + std::to_string(children[0]);
-  // Between the fork and the script the child still closes what it holds:
+  const pid_t evaluator = WaitForEvaluator();
+  ASSERT_GT(evaluator, 0) << "no child runs the program as an evaluator";
+  const std::string proc = "/proc/" + std::to_string(evaluator);
+  EXPECT_EQ(std::filesystem::read_symlink(proc + "/exe"),
+            std::filesystem::read_symlink("/proc/self/exe"));
+  // While the new program starts, the loader briefly opens its libraries:
   // wait until it has settled, however slowly the machine runs it.
   const std::vector<int> settled{0, 1, 2, 3};
   std::vector<int> descriptors;
@@ -341,6 +364,123 @@ TEST_F(AutoProxyScript, TheEvaluatorHoldsNothingOfItsParent) {
   EXPECT_FALSE(answered);
   close(inherited[0]);
   close(inherited[1]);
+}
+
+// Host services that count the script's calls of isResolvable.
+int ResolvableAsked = 0;
+bool CountedIsResolvable(const char* host) {
+  ++ResolvableAsked;
+  return FakeIsResolvable(host);
+}
+const TAutoProxyHelpers CountingHelpers = {CountedIsResolvable, FakeLocalAddress, FakeResolve,
+                                           FakeIsInNet};
+
+// Asks a script handed over in memory on this thread, with stop as its stop
+// descriptor; the last error when refused, 0 when answered.
+DWORD AskStoppable(const std::string& script, int stop, const TAutoProxyHelpers& helpers) {
+  const TAutoProxyScriptBuffer buffer{sizeof buffer, script.data(),
+                                      static_cast<uint32_t>(script.size())};
+  if (!InternetInitializeAutoProxyDll(0, nullptr, nullptr, &helpers, &buffer))
+    return GetLastError();
+  Winsock::SetStopDescriptor(stop);
+  std::unique_ptr<char[]> text;
+  uint32_t length = 0;
+  SetLastError(0);
+  const bool answered = InternetGetProxyInfo("http://a/", 10, "a", 2, text, length);
+  Winsock::SetStopDescriptor(-1);
+  InternetDeInitializeAutoProxyDll(nullptr, 0);
+  return answered ? 0 : GetLastError();
+}
+
+// A stop of the asking thread kills a running evaluator at once and wakes
+// the call, long before the script's time would be up.
+TEST(AutoProxyStop, KillsTheRunningEvaluatorAndReturns) {
+  const int stop = eventfd(0, EFD_CLOEXEC);
+  ASSERT_GE(stop, 0);
+  DWORD error = 0;
+  std::thread asking([&] {
+    error = AskStoppable("function FindProxyForURL(url, host) { for (;;) {} }", stop, FakeHelpers);
+  });
+  const pid_t evaluator = WaitForEvaluator();
+  EXPECT_GT(evaluator, 0);
+  const auto stopping = std::chrono::steady_clock::now();
+  const uint64_t one = 1;
+  EXPECT_EQ(write(stop, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  asking.join();
+  std::printf("stop to the call's return: %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - stopping)
+                                         .count()));
+  EXPECT_EQ(error, ERROR_OPERATION_ABORTED) << "the evaluation ran on after the stop";
+  EXPECT_TRUE(Children().empty()) << "the evaluator was left behind";
+  close(stop);
+}
+
+// A host service that blocks until the test releases it (or a patience
+// far beyond any stop has passed).
+struct TSlowService {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Entered = false, Released = false, Ended = false;
+};
+TSlowService Slow;
+
+uint32_t SlowResolve(const char*, char* buffer, uint32_t* size) {
+  std::unique_lock guard(Slow.Lock);
+  Slow.Entered = true;
+  Slow.Changed.notify_all();
+  Slow.Changed.wait_for(guard, std::chrono::seconds(20), [] { return Slow.Released; });
+  Slow.Ended = true;
+  Slow.Changed.notify_all();
+  return FakeResolve("nowhere", buffer, size);
+}
+const TAutoProxyHelpers SlowHelpers = {FakeIsResolvable, FakeLocalAddress, SlowResolve,
+                                       FakeIsInNet};
+
+// A stop also reaches an evaluation whose script waits for a host service
+// (a look-up of a silent name server): the call returns while the service
+// is still under way, whose reply is then never heeded.
+TEST(AutoProxyStop, ReachesAnEvaluationWaitingForAHostService) {
+  const int stop = eventfd(0, EFD_CLOEXEC);
+  ASSERT_GE(stop, 0);
+  DWORD error = 0;
+  bool serviceEndedFirst = true;
+  std::thread asking([&] {
+    error = AskStoppable("function FindProxyForURL(url, host) { return dnsResolve('x') || ''; }",
+                         stop, SlowHelpers);
+    std::lock_guard guard(Slow.Lock);
+    serviceEndedFirst = Slow.Ended;
+  });
+  {
+    std::unique_lock guard(Slow.Lock);
+    EXPECT_TRUE(Slow.Changed.wait_for(guard, std::chrono::seconds(20), [] { return Slow.Entered; }))
+        << "the script never asked for the service";
+  }
+  const uint64_t one = 1;
+  EXPECT_EQ(write(stop, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  asking.join();
+  EXPECT_EQ(error, ERROR_OPERATION_ABORTED);
+  EXPECT_FALSE(serviceEndedFirst) << "the stop waited for the host service";
+  std::unique_lock guard(Slow.Lock);
+  Slow.Released = true;
+  Slow.Changed.notify_all();
+  Slow.Changed.wait(guard, [] { return Slow.Ended; });
+  close(stop);
+}
+
+// Once the asking thread is told to stop, no script runs: the host service
+// the script calls first is never asked, while without the stop it is.
+TEST(AutoProxyStop, NoEvaluationStartsAfterTheStop) {
+  const std::string script =
+      "function FindProxyForURL(url, host) { return isResolvable('intranet') ? 'DIRECT' : ''; }";
+  const int stop = eventfd(1, EFD_CLOEXEC);
+  ASSERT_GE(stop, 0);
+  ResolvableAsked = 0;
+  EXPECT_EQ(AskStoppable(script, stop, CountingHelpers), ERROR_OPERATION_ABORTED);
+  EXPECT_EQ(ResolvableAsked, 0);
+  EXPECT_EQ(AskStoppable(script, -1, CountingHelpers), 0u);
+  EXPECT_EQ(ResolvableAsked, 1);
+  close(stop);
 }
 
 // A parent killed while its evaluator loops takes the evaluator with it.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -257,6 +258,26 @@ TEST_F(UiTest, SignalsGoThroughTheMainFormsClosePath) {
     EXPECT_TRUE(PumpUntil([&] { return !log.Steps.empty(); })) << signal;
     EXPECT_EQ(log.Steps, (std::vector<std::string>{"query", "close"})) << signal;
   }
+}
+
+// The handler of a signal leaves errno as the interrupted code had it, also
+// once its pipe to the event loop is full and its write fails. The signals
+// go unread here, so the pipe fills; a process of its own keeps them from
+// the other tests.
+TEST_F(UiTest, SignalsLeaveErrnoAsItWas) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Four times the bytes a pipe holds unless made larger.
+        for (int i = 0; i < (1 << 18); ++i) {
+          errno = EDOM;
+          std::raise(SIGTERM);
+          if (errno != EDOM)
+            _exit(1);
+        }
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UiTest, CloseQueryMayRefuse) {
