@@ -126,6 +126,10 @@ void TfrmMain::Construct(const AnsiString& exePath) {
   settings = std::make_unique<CSystemConfigurator>();
   InitNewsTools();
   settings->SetFileNames(files.IniFile);
+  // Saves that a kill cut short left their temporary files; as the one
+  // instance, this one has no save of its own under way yet.
+  for (const AnsiString& file : {settings->iniFile, settings->sourcesFile, settings->newsFile})
+    DeleteLeftoverTemporaries(file);
   if (!settings->Load())
     MessageBox(UnreadableSettingsText(settings->iniFile).c_str(), "Welka Tidor", MB_ICONERROR);
   settings->CheckWindowPositions();

@@ -155,27 +155,67 @@ bool ReadLines(const AnsiString& fileName, std::vector<AnsiString>& lines) {
   return true;
 }
 
+// The key's line put in place of its old one, or after the section's last line
+// that is not blank, or in a new section at the end.
+void SetKey(std::vector<AnsiString>& lines, const AnsiString& section, const AnsiString& ident,
+            const AnsiString& value) {
+  const AnsiString line = ident + "=" + value;
+  const Span span = FindSection(lines, section);
+  if (span.header < 0) {
+    if (!lines.empty() && !Trim(lines.back()).empty())
+      lines.push_back("");
+    lines.push_back("[" + section + "]");
+    lines.push_back(line);
+    return;
+  }
+  const int at = FindKey(lines, span, ident);
+  if (at >= 0) {
+    lines[at] = line;
+    return;
+  }
+  int after = span.end;
+  while (after - 1 > span.header && Trim(lines[after - 1]).empty())
+    --after;
+  lines.insert(lines.begin() + after, line);
+}
+
 } // namespace
 
 bool TIniFile::Unreadable() const {
   Lines lines;
-  return !ReadLines(fileName, lines);
+  return !ReadLines(FileName(), lines);
 }
 
-TIniFile::Lines TIniFile::Load() const {
+const TIniFile::Lines& TIniFile::Current() const {
+  ReadLines(FileName(), read);
+  return read;
+}
+
+void TIniFile::Change(const std::function<bool(Lines&)>& edit) {
   Lines lines;
-  ReadLines(fileName, lines);
-  return lines;
+  if (!ReadLines(FileName(), lines))
+    throw EIniFileException("Unable to read " + FileName());
+  if (edit(lines))
+    Store(lines);
 }
 
-TIniFile::Lines TIniFile::LoadForChange() const {
-  Lines lines;
-  if (!ReadLines(fileName, lines))
-    throw EIniFileException("Unable to read " + fileName);
-  return lines;
+TMemIniFile::TMemIniFile(AnsiString fileName) : TCustomIniFile(std::move(fileName)) {
+  unreadable = !ReadLines(FileName(), lines);
 }
 
-void TIniFile::Store(const Lines& lines) const {
+void TMemIniFile::UpdateFile() {
+  if (unreadable)
+    throw EIniFileException("Unable to read " + FileName());
+  Store(lines);
+}
+
+void TMemIniFile::Change(const std::function<bool(Lines&)>& edit) {
+  if (unreadable)
+    throw EIniFileException("Unable to read " + FileName());
+  edit(lines);
+}
+
+void TCustomIniFile::Store(const Lines& lines) const {
   AnsiString text;
   for (const auto& line : lines)
     text += line + "\r\n";
@@ -184,9 +224,9 @@ void TIniFile::Store(const Lines& lines) const {
     throw EIniFileException("Unable to write to " + fileName);
 }
 
-AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
-                                const AnsiString& defaultValue) const {
-  const Lines lines = Load();
+AnsiString TCustomIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
+                                      const AnsiString& defaultValue) const {
+  const Lines& lines = Current();
   const Span span = FindSection(lines, section);
   const int at = span.header < 0 ? -1 : FindKey(lines, span, ident);
   AnsiString key, value;
@@ -195,66 +235,47 @@ AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ide
   return Unquoted(value);
 }
 
-int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident,
-                          int defaultValue) const {
+int TCustomIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident,
+                                int defaultValue) const {
   int value = 0;
   return ParseInteger(ReadString(section, ident, ""), value) ? value : defaultValue;
 }
 
-bool TIniFile::ReadBool(const AnsiString& section, const AnsiString& ident,
-                        bool defaultValue) const {
+bool TCustomIniFile::ReadBool(const AnsiString& section, const AnsiString& ident,
+                              bool defaultValue) const {
   return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
-                           const AnsiString& value) {
-  Lines lines = LoadForChange();
-  const AnsiString line = ident + "=" + value;
-  const Span span = FindSection(lines, section);
-  if (span.header < 0) {
-    if (!lines.empty() && !Trim(lines.back()).empty())
-      lines.push_back("");
-    lines.push_back("[" + section + "]");
-    lines.push_back(line);
-    Store(lines);
-    return;
-  }
-  const int at = FindKey(lines, span, ident);
-  if (at >= 0) {
-    lines[at] = line;
-    Store(lines);
-    return;
-  }
-  // A new key goes after the section's last line that is not blank.
-  int after = span.end;
-  while (after - 1 > span.header && Trim(lines[after - 1]).empty())
-    --after;
-  lines.insert(lines.begin() + after, line);
-  Store(lines);
+void TCustomIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
+                                 const AnsiString& value) {
+  Change([&](Lines& lines) {
+    SetKey(lines, section, ident, value);
+    return true;
+  });
 }
 
-void TIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
+void TCustomIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
   WriteString(section, ident, std::to_string(value));
 }
 
-void TIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, bool value) {
+void TCustomIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, bool value) {
   WriteString(section, ident, value ? "1" : "0");
 }
 
-bool TIniFile::SectionExists(const AnsiString& section) const {
-  return FindSection(Load(), section).header >= 0;
+bool TCustomIniFile::SectionExists(const AnsiString& section) const {
+  return FindSection(Current(), section).header >= 0;
 }
 
-bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
-  const Lines lines = Load();
+bool TCustomIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
+  const Lines& lines = Current();
   const Span span = FindSection(lines, section);
   return span.header >= 0 && FindKey(lines, span, ident) >= 0;
 }
 
-void TIniFile::ReadSection(const AnsiString& section, TStrings& strings) const {
+void TCustomIniFile::ReadSection(const AnsiString& section, TStrings& strings) const {
   strings.BeginUpdate();
   strings.Clear();
-  const Lines lines = Load();
+  const Lines& lines = Current();
   const Span span = FindSection(lines, section);
   AnsiString key, value;
   for (int i = span.header + 1; span.header >= 0 && i < span.end; ++i)
@@ -263,31 +284,33 @@ void TIniFile::ReadSection(const AnsiString& section, TStrings& strings) const {
   strings.EndUpdate();
 }
 
-void TIniFile::ReadSections(TStrings& strings) const {
+void TCustomIniFile::ReadSections(TStrings& strings) const {
   strings.BeginUpdate();
   strings.Clear();
   AnsiString name;
-  for (const auto& line : Load())
+  for (const auto& line : Current())
     if (SectionName(line, name))
       strings.Add(name);
   strings.EndUpdate();
 }
 
-void TIniFile::EraseSection(const AnsiString& section) {
-  Lines lines = LoadForChange();
-  const Span span = FindSection(lines, section);
-  if (span.header < 0)
-    return;
-  lines.erase(lines.begin() + span.header, lines.begin() + span.end);
-  Store(lines);
+void TCustomIniFile::EraseSection(const AnsiString& section) {
+  Change([&](Lines& lines) {
+    const Span span = FindSection(lines, section);
+    if (span.header < 0)
+      return false;
+    lines.erase(lines.begin() + span.header, lines.begin() + span.end);
+    return true;
+  });
 }
 
-void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
-  Lines lines = LoadForChange();
-  const Span span = FindSection(lines, section);
-  const int at = span.header < 0 ? -1 : FindKey(lines, span, ident);
-  if (at < 0)
-    return;
-  lines.erase(lines.begin() + at);
-  Store(lines);
+void TCustomIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
+  Change([&](Lines& lines) {
+    const Span span = FindSection(lines, section);
+    const int at = span.header < 0 ? -1 : FindKey(lines, span, ident);
+    if (at < 0)
+      return false;
+    lines.erase(lines.begin() + at);
+    return true;
+  });
 }
