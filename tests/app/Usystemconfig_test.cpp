@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -221,6 +226,87 @@ TEST_F(Settings, AFileThatCannotBeWrittenIsReported) {
   settings.SetFileNames(dir.File("missing/Watch.INI"));
   ASSERT_TRUE(settings.Load());
   EXPECT_FALSE(settings.Save());
+}
+
+// Settings that differ in every key from those of a fresh file.
+void ChangeEverything(CSystemConfigurator& settings) {
+  settings.newsColWidth = {101, 102, 103};
+  settings.timeOut = 33;
+  settings.proxyHost = "127.0.0.1";
+  settings.beep = false;
+  settings.language = 1000;
+  settings.mainLeft = 131;
+  NormalFont->SetName("Verdana");
+  FullModeBkgColor = 0xE0F0FF;
+}
+
+// On a full disk the save fails as a whole: not one key of the old file is
+// replaced, so the failure box's "the previous version was kept" is true.
+TEST_F(Settings, AFullDiskKeepsAllOfTheOldFile) {
+  const std::string old = "[Misc]\r\nBip=1\r\n";
+  LoadFrom(old);
+  ChangeEverything(settings);
+  {
+    TFileSizeLimit full(static_cast<off_t>(old.size() + 200));
+    EXPECT_FALSE(settings.Save());
+  }
+  EXPECT_EQ(ReadFileBytes(settings.iniFile), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// Runs a save in a child that the test steps through its system calls, and
+// kills it at its stop-th stop (each call stops on its way in and on its way
+// out); false when the save ended first.
+bool KillSaveAtStop(CSystemConfigurator& settings, int stop) {
+  const pid_t child = fork();
+  if (child == 0) {
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    raise(SIGSTOP);
+    _exit(settings.Save() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int signal = 0;
+  for (int stops = 0; stops < stop; ++stops) {
+    ptrace(PTRACE_SYSCALL, child, nullptr, signal);
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) || WIFSIGNALED(status))
+      return false;
+    // A signal the child received goes on to it; a system call stop does not.
+    signal = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return true;
+}
+
+// A save killed at any point leaves the old settings file or the new one,
+// every byte of it, never a file with some keys new and others old.
+TEST_F(Settings, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
+  std::string old = "; the user's own\r\n[Other]\r\nKeep=me\r\n";
+  for (const char* section : {"ColWidth.News", "Request", "Connection", "Misc", "Main.Window"})
+    old.append("[").append(section).append("]\r\nUnknown=1\r\n");
+  LoadFrom(old);
+  ChangeEverything(settings);
+  ASSERT_TRUE(settings.Save());
+  const std::string saved = ReadFileBytes(settings.iniFile);
+  ASSERT_NE(saved, old);
+
+  int stop = 1;
+  for (;; ++stop) {
+    dir.Write("Watch.INI", old);
+    const bool killed = KillSaveAtStop(settings, stop);
+    const std::string left = ReadFileBytes(settings.iniFile);
+    ASSERT_TRUE(left == old || left == saved) << "killed at stop " << stop << ", left:\n" << left;
+    if (!killed)
+      break;
+    ASSERT_LT(stop, 100000) << "the save never ends";
+  }
+  EXPECT_EQ(ReadFileBytes(settings.iniFile), saved) << "the save that ran to its end";
+  std::printf("a save made %d system call stops\n", stop - 1);
 }
 
 TEST(SettingsFileNames, DerivedFromTheUpperCaseExtension) {

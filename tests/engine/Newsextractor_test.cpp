@@ -556,6 +556,36 @@ TEST_F(NewsExtractorTest, NewsFileRoundTripKeepsHeadlinesAndCleansDates) {
   EXPECT_EQ(loaded.GetSource(0)->GetNewsCount(), 2);
 }
 
+// A NUL inside a field is a byte of it: a source's name, URL, headline, link
+// and date text are saved whole and read back whole, so that the items still
+// find their source after a restart.
+TEST_F(NewsExtractorTest, FieldsWithANulAreSavedAndLoadedWhole) {
+  using namespace std::string_literals;
+  SourceDefinition definition = Definition("Be\0ta"s);
+  definition.url = "http://127.0.0.1/a\0b.html"s;
+  list.AddSource(definition);
+  NewsSource* source = list.GetSource(0);
+  const TDateTime received = Now() - 0.25;
+  source->AddNews(std::make_unique<NewsData>(
+      source, NewsRecord{"1\0002"s, "head\0line"s, "http://h/\0x"s, received, 0}));
+  const std::string sources = dir.File("s.nsc"), news = dir.File("n.ndt");
+  ASSERT_TRUE(list.SaveSources(sources));
+  ASSERT_EQ(list.SaveNews(news), 0);
+
+  NewsExtractor loaded(nullptr);
+  ASSERT_TRUE(loaded.LoadSources(sources));
+  ASSERT_EQ(loaded.GetSourceCount(), 1);
+  EXPECT_EQ(loaded.GetSource(0)->name, "Be\0ta"s);
+  EXPECT_EQ(loaded.GetSource(0)->url, "http://127.0.0.1/a\0b.html"s);
+  CDataMatcher matcher;
+  loaded.LoadNews(news, &matcher);
+  ASSERT_EQ(loaded.GetSource(0)->GetNewsCount(), 1) << "the item lost its source";
+  const NewsData* item = loaded.GetSource(0)->GetNews(0);
+  EXPECT_EQ(item->headline, "head\0line"s);
+  EXPECT_EQ(item->link, "http://h/\0x"s);
+  EXPECT_EQ(item->dateText, source->GetNews(0)->dateText);
+}
+
 TEST_F(NewsExtractorTest, LoadingDropsOldItemsAndItemsOfUnknownSources) {
   list.AddSource(Definition("a"));
   const TDateTime now = Now();
