@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t';
 }
 
-AnsiString Trim(const AnsiString& s) {
+// Views, not copies: a line may be megabytes long, and every look-up passes
+// over every line.
+std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsSpace(s[b]))
     ++b;
@@ -26,18 +29,18 @@ AnsiString Trim(const AnsiString& s) {
 }
 
 // The section a header line names, or false when the line is no header.
-bool SectionName(const AnsiString& line, AnsiString& name) {
-  const AnsiString t = Trim(line);
+bool SectionName(std::string_view line, AnsiString& name) {
+  const std::string_view t = Trim(line);
   if (t.empty() || t[0] != '[')
     return false;
   const size_t close = t.find(']');
-  name = Trim(t.substr(1, close == AnsiString::npos ? AnsiString::npos : close - 1));
+  name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
   return true;
 }
 
-bool KeyLine(const AnsiString& line, AnsiString& key, AnsiString& value) {
+bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
   const size_t eq = line.find('=');
-  if (eq == AnsiString::npos)
+  if (eq == std::string_view::npos)
     return false;
   key = Trim(line.substr(0, eq));
   if (key.empty() || key[0] == ';')
@@ -72,9 +75,9 @@ Span FindSection(const std::vector<AnsiString>& lines, const AnsiString& section
 }
 
 int FindKey(const std::vector<AnsiString>& lines, Span span, const AnsiString& ident) {
-  AnsiString key, value;
+  std::string_view key, value;
   for (int i = span.header + 1; i < span.end; ++i)
-    if (KeyLine(lines[i], key, value) && AnsiSameText(key, ident))
+    if (KeyLine(lines[i], key, value) && AnsiSameText(AnsiString(key), ident))
       return i;
   return -1;
 }
@@ -86,7 +89,7 @@ AnsiString Unquoted(const AnsiString& value) {
 }
 
 bool ParseInteger(const AnsiString& text, int& result) {
-  AnsiString s = Trim(text);
+  AnsiString s(Trim(text));
   bool negative = false;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
     negative = s[0] == '-';
@@ -216,11 +219,13 @@ void TMemIniFile::Change(const std::function<bool(Lines&)>& edit) {
 }
 
 void TCustomIniFile::Store(const Lines& lines) const {
-  AnsiString text;
-  for (const auto& line : lines)
-    text += line + "\r\n";
-  if (!WriteFileSafely(fileName,
-                       [&text](FILE* file) { std::fwrite(text.data(), 1, text.size(), file); }))
+  const auto write = [&lines](FILE* file) {
+    for (const auto& line : lines) {
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fputs("\r\n", file);
+    }
+  };
+  if (!WriteFileSafely(fileName, write))
     throw EIniFileException("Unable to write to " + fileName);
 }
 
@@ -229,10 +234,10 @@ AnsiString TCustomIniFile::ReadString(const AnsiString& section, const AnsiStrin
   const Lines& lines = Current();
   const Span span = FindSection(lines, section);
   const int at = span.header < 0 ? -1 : FindKey(lines, span, ident);
-  AnsiString key, value;
+  std::string_view key, value;
   if (at < 0 || !KeyLine(lines[at], key, value))
     return defaultValue;
-  return Unquoted(value);
+  return Unquoted(AnsiString(value));
 }
 
 int TCustomIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident,
@@ -277,10 +282,10 @@ void TCustomIniFile::ReadSection(const AnsiString& section, TStrings& strings) c
   strings.Clear();
   const Lines& lines = Current();
   const Span span = FindSection(lines, section);
-  AnsiString key, value;
+  std::string_view key, value;
   for (int i = span.header + 1; span.header >= 0 && i < span.end; ++i)
     if (KeyLine(lines[i], key, value))
-      strings.Add(key);
+      strings.Add(AnsiString(key));
   strings.EndUpdate();
 }
 
