@@ -202,7 +202,7 @@ void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
   settings->mainLeft = Left();
   settings->mainTop = Top();
   if (!settings->Save())
-    ReportSaveFailure(settings->iniFile);
+    ReportSaveFailure(settings->iniFile, settings->SaveReplacedFile());
 }
 
 void TfrmMain::ApplyConnectionAndHints() {
@@ -214,9 +214,12 @@ void TfrmMain::ApplyConnectionAndHints() {
   Application->HintPause = settings->hintPause;
 }
 
-void TfrmMain::ReportSaveFailure(const AnsiString& fileName) {
+void TfrmMain::ReportSaveFailure(const AnsiString& fileName, bool replaced) {
   const AnsiString text =
-      "The file " + fileName + " could not be written; the previous version was kept.";
+      replaced ? "The file " + fileName +
+                     " was written but could not be synced to the disk; a power cut may still "
+                     "undo it."
+               : "The file " + fileName + " could not be written; the previous version was kept.";
   MessageBox(text.c_str(), "Welka Tidor", MB_OK | MB_ICONERROR);
 }
 

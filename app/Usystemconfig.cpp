@@ -200,6 +200,7 @@ bool CSystemConfigurator::Load() {
 }
 
 bool CSystemConfigurator::Save() {
+  saveReplacedFile = false;
   if (keepIniFile)
     return true;
   try {
@@ -213,6 +214,9 @@ bool CSystemConfigurator::Save() {
     ini.WriteString("Font.Normal", "Bkg", std::to_string(NormalBkgColor));
     ini.WriteString("Font.Fullmode", "Bkg", std::to_string(FullModeBkgColor));
     ini.UpdateFile();
+  } catch (const EIniFileUnsynced&) {
+    saveReplacedFile = true;
+    return false;
   } catch (const std::exception&) {
     // An unreadable or unwritable file, whatever the cause.
     return false;

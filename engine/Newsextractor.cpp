@@ -182,10 +182,14 @@ bool SaveFile(const AnsiString& fileName, AnsiString& unreadFile, const AnsiStri
       return false;
     unreadFile.clear();
   }
-  if (WriteFileSafely(fileName, write))
+  const TSafeWrite outcome = WriteFileDurably(fileName, write);
+  if (outcome == TSafeWrite::Durable)
     return true;
-  const AnsiString text = "Failed to save the " + what + " file '" + fileName +
-                          "'; the file there before is unchanged.";
+  const AnsiString text =
+      "Failed to save the " + what + " file '" + fileName +
+      (outcome == TSafeWrite::OldKept ? "'; the file there before is unchanged."
+                                      : "': it was written but could not be synced to the disk; "
+                                        "a power cut may still undo it.");
   MessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR);
   return false;
 }

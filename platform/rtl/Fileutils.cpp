@@ -169,26 +169,30 @@ bool KeepMode(int fd, const AnsiString& target) {
 
 } // namespace
 
-bool WriteFileSafely(const AnsiString& fileName, const std::function<void(FILE*)>& write) {
+TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void(FILE*)>& write) {
   const AnsiString target = ReplacedFile(fileName);
   AnsiString temporary;
   const int fd = CreateTemporaryBeside(target, temporary);
   if (fd < 0)
-    return false;
+    return TSafeWrite::OldKept;
   FILE* file = KeepMode(fd, target) ? fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
     close(fd);
     unlink(temporary.c_str());
-    return false;
+    return TSafeWrite::OldKept;
   }
   write(file);
   const bool written = std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
     unlink(temporary.c_str());
-    return false;
+    return TSafeWrite::OldKept;
   }
-  return SyncFolder(ExtractFileDir(target));
+  return SyncFolder(ExtractFileDir(target)) ? TSafeWrite::Durable : TSafeWrite::Unsynced;
+}
+
+bool WriteFileSafely(const AnsiString& fileName, const std::function<void(FILE*)>& write) {
+  return WriteFileDurably(fileName, write) == TSafeWrite::Durable;
 }
 
 void DeleteLeftoverTemporaries(const AnsiString& fileName) {

@@ -22,10 +22,15 @@ AnsiString GetCurrentDir();
 // failing write never costs the last good file. The folder is synced after the
 // rename, so that a power cut leaves the old file or the whole new one. The
 // new file keeps the old one's permissions; a target that is a symbolic link
-// stays one, and the file it leads to is replaced. False when the file could
-// not be written whole; the old one is then untouched. False too when the
-// folder cannot be synced: the new file is then in place, but a power cut may
-// still undo the rename.
+// stays one, and the file it leads to is replaced.
+enum class TSafeWrite {
+  Durable,  // the new file is in place and on the disk
+  OldKept,  // it could not be written whole: the old file is untouched
+  Unsynced, // it is in place, but its folder could not be synced: a power cut
+            // may still bring the old file back
+};
+TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void(FILE*)>& write);
+// The same, true when durable.
 bool WriteFileSafely(const AnsiString& fileName, const std::function<void(FILE*)>& write);
 // Deletes the temporary files that saves of fileName through WriteFileSafely
 // left when they were cut short (a kill, a crash), by their exact name: the

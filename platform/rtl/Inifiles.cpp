@@ -225,8 +225,11 @@ void TCustomIniFile::Store(const Lines& lines) const {
       std::fputs("\r\n", file);
     }
   };
-  if (!WriteFileSafely(fileName, write))
+  const TSafeWrite outcome = WriteFileDurably(fileName, write);
+  if (outcome == TSafeWrite::OldKept)
     throw EIniFileException("Unable to write to " + fileName);
+  if (outcome == TSafeWrite::Unsynced)
+    throw EIniFileUnsynced("Unable to sync " + fileName);
 }
 
 AnsiString TCustomIniFile::ReadString(const AnsiString& section, const AnsiString& ident,

@@ -14,6 +14,12 @@ public:
   using Exception::Exception;
 };
 
+// The file was replaced, but could not be synced to the disk.
+class EIniFileUnsynced : public EIniFileException {
+public:
+  using EIniFileException::EIniFileException;
+};
+
 // What both kinds of settings file share: the reads and writes, over the
 // file's lines as the kind holds them.
 class TCustomIniFile : public TObject {
@@ -56,7 +62,8 @@ protected:
   // Applies edit, which says whether it changed anything, to the lines a
   // change starts from.
   virtual void Change(const std::function<bool(Lines&)>& edit) = 0;
-  // The file made of the lines, all or nothing.
+  // The file made of the lines, all or nothing; EIniFileUnsynced when it
+  // replaced the old one but may not be on the disk.
   void Store(const Lines& lines) const;
 
 private:

@@ -6,16 +6,13 @@
 #include "platform/ui/Forms.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tracing.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <sys/ptrace.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -256,33 +253,6 @@ TEST_F(Settings, AFullDiskKeepsAllOfTheOldFile) {
             1);
 }
 
-// Runs a save in a child that the test steps through its system calls, and
-// kills it at its stop-th stop (each call stops on its way in and on its way
-// out); false when the save ended first.
-bool KillSaveAtStop(CSystemConfigurator& settings, int stop) {
-  const pid_t child = fork();
-  if (child == 0) {
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    raise(SIGSTOP);
-    _exit(settings.Save() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  int signal = 0;
-  for (int stops = 0; stops < stop; ++stops) {
-    ptrace(PTRACE_SYSCALL, child, nullptr, signal);
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) || WIFSIGNALED(status))
-      return false;
-    // A signal the child received goes on to it; a system call stop does not.
-    signal = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
-  }
-  kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  return true;
-}
-
 // A save killed at any point leaves the old settings file or the new one,
 // every byte of it, never a file with some keys new and others old.
 TEST_F(Settings, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
@@ -298,7 +268,7 @@ TEST_F(Settings, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
   int stop = 1;
   for (;; ++stop) {
     dir.Write("Watch.INI", old);
-    const bool killed = KillSaveAtStop(settings, stop);
+    const bool killed = RunKilledAtStop([this] { return settings.Save() ? 0 : 1; }, stop);
     const std::string left = ReadFileBytes(settings.iniFile);
     ASSERT_TRUE(left == old || left == saved) << "killed at stop " << stop << ", left:\n" << left;
     if (!killed)
@@ -307,6 +277,32 @@ TEST_F(Settings, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
   }
   EXPECT_EQ(ReadFileBytes(settings.iniFile), saved) << "the save that ran to its end";
   std::printf("a save made %d system call stops\n", stop - 1);
+}
+
+// A sync that fails is a failed save: of the temporary file, and the old file
+// stays; of the folder after the rename, and the new file is in place, which
+// the failure says, so that the box does not claim the old one was kept.
+TEST_F(Settings, AFailedSyncIsAFailedSaveThatSaysWhatItLeft) {
+  const std::string old = "[Misc]\r\nBip=1\r\n";
+  LoadFrom(old);
+  ChangeEverything(settings);
+  ASSERT_TRUE(settings.Save());
+  const std::string saved = ReadFileBytes(settings.iniFile);
+  struct Case {
+    const char* failing;
+    bool replaced;
+  };
+  for (const Case c : {Case{"temporary file", false}, Case{"folder", true}}) {
+    dir.Write("Watch.INI", old);
+    const std::string temporary = settings.iniFile + ".tmp";
+    const int result = RunWithFailingSync(
+        [&](const std::string& path) {
+          return c.replaced ? path == dir.Path() : path.starts_with(temporary);
+        },
+        [this] { return (settings.Save() ? 1 : 0) + (settings.SaveReplacedFile() ? 2 : 0); });
+    EXPECT_EQ(result, c.replaced ? 2 : 0) << c.failing;
+    EXPECT_EQ(ReadFileBytes(settings.iniFile), c.replaced ? saved : old) << c.failing;
+  }
 }
 
 TEST(SettingsFileNames, DerivedFromTheUpperCaseExtension) {

@@ -18,6 +18,7 @@
 #include "platform/rtl/Messages.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tracing.h"
 
 namespace {
 
@@ -369,6 +370,25 @@ TEST_F(NewsExtractorTest, AFailedSaveKeepsTheOldFile) {
                                                  "'; the file there before is unchanged."}));
 
   EXPECT_TRUE(list.SaveSources(sources));
+  EXPECT_EQ(ReadFileBytes(sources).substr(0, Header.size()), Header);
+}
+
+// A save whose folder cannot be synced after the rename has replaced the old
+// file: its failure box says so instead of claiming the old file was kept.
+TEST_F(NewsExtractorTest, ASaveWhoseFolderCannotBeSyncedSaysTheFileWasReplaced) {
+  list.AddSource(Definition("a"));
+  const std::string sources = dir.Write("s.nsc", "old sources");
+  const int result =
+      RunWithFailingSync([this](const std::string& path) { return path == dir.Path(); },
+                         [&] {
+                           const bool saved = list.SaveSources(sources);
+                           const std::string expected =
+                               "Error: Failed to save the sources file '" + sources +
+                               "': it was written but could not be synced to the disk; a "
+                               "power cut may still undo it.";
+                           return !saved && Boxes == std::vector<std::string>{expected} ? 0 : 1;
+                         });
+  EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadFileBytes(sources).substr(0, Header.size()), Header);
 }
 

@@ -4,9 +4,11 @@
 
 #include "tests/support/Privileges.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tracing.h"
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,4 +226,37 @@ TEST(Fileutils, LeftoverTemporariesGoByTheirExactName) {
   ASSERT_EQ(left().size(), 1u);
   DeleteLeftoverTemporaries(tmp.File("welkatidor.INI"));
   EXPECT_TRUE(left().empty());
+}
+
+// A sync that fails is a failed write, and the outcome says what it left: a
+// failing sync of the temporary file keeps the old file and leaves no
+// temporary; a failing sync of the folder after the rename leaves the new
+// file in place, not yet sure to be on the disk.
+TEST(Fileutils, ASafeWriteWhoseSyncFailsSaysWhatItLeft) {
+  TTempDir tmp;
+  const std::string target = tmp.File("welkatidor.NDT");
+  struct Case {
+    const char* failing;
+    std::function<bool(const std::string&)> fails;
+    TSafeWrite outcome;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&) { return false; }, TSafeWrite::Durable, "new"},
+      {"the temporary file",
+       [&](const std::string& path) { return path.starts_with(target + ".tmp"); },
+       TSafeWrite::OldKept, "old"},
+      {"the folder", [&](const std::string& path) { return path == tmp.Path(); },
+       TSafeWrite::Unsynced, "new"},
+  };
+  for (const Case& c : cases) {
+    tmp.Write("welkatidor.NDT", "old");
+    const int outcome = RunWithFailingSync(c.fails, [&] {
+      return static_cast<int>(
+          WriteFileDurably(target, [](FILE* file) { std::fputs("new", file); }));
+    });
+    EXPECT_EQ(outcome, static_cast<int>(c.outcome)) << c.failing;
+    EXPECT_EQ(ReadFileBytes(target), c.left) << c.failing;
+    EXPECT_EQ(FindFiles(tmp.Path(), "*"), std::vector<AnsiString>{"welkatidor.NDT"}) << c.failing;
+  }
 }
