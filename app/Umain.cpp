@@ -126,6 +126,10 @@ void TfrmMain::Construct(const AnsiString& exePath) {
   settings = std::make_unique<CSystemConfigurator>();
   InitNewsTools();
   settings->SetFileNames(files.IniFile);
+  // Saves that a kill cut short left their temporary files; as the one
+  // instance, this one has no save of its own under way yet.
+  for (const AnsiString& file : {settings->iniFile, settings->sourcesFile, settings->newsFile})
+    DeleteLeftoverTemporaries(file);
   if (!settings->Load())
     MessageBox(UnreadableSettingsText(settings->iniFile).c_str(), "Welka Tidor", MB_ICONERROR);
   settings->CheckWindowPositions();
@@ -198,7 +202,7 @@ void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
   settings->mainLeft = Left();
   settings->mainTop = Top();
   if (!settings->Save())
-    ReportSaveFailure(settings->iniFile);
+    ReportSaveFailure(settings->iniFile, settings->SaveReplacedFile());
 }
 
 void TfrmMain::ApplyConnectionAndHints() {
@@ -210,9 +214,12 @@ void TfrmMain::ApplyConnectionAndHints() {
   Application->HintPause = settings->hintPause;
 }
 
-void TfrmMain::ReportSaveFailure(const AnsiString& fileName) {
+void TfrmMain::ReportSaveFailure(const AnsiString& fileName, bool replaced) {
   const AnsiString text =
-      "The file " + fileName + " could not be written; the previous version was kept.";
+      replaced ? "The file " + fileName +
+                     " was written but could not be synced to the disk; a power cut may still "
+                     "undo it."
+               : "The file " + fileName + " could not be written; the previous version was kept.";
   MessageBox(text.c_str(), "Welka Tidor", MB_OK | MB_ICONERROR);
 }
 

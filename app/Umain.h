@@ -225,7 +225,8 @@ private:
   void AddGraphPoints();
   void AppendRequestLog(const AnsiString& line) const;
   void OpenMenuItemLink();
-  void ReportSaveFailure(const AnsiString& fileName);
+  // replaced: the file was written but may not be on the disk.
+  void ReportSaveFailure(const AnsiString& fileName, bool replaced);
   // The proxy settings to the proxy configuration, the hint timings to the
   // application.
   void ApplyConnectionAndHints();

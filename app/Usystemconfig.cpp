@@ -43,7 +43,7 @@ struct TIniKey {
   const char* TextDefault = "";
 };
 
-void ReadKey(const TIniFile& ini, const TIniKey& key) {
+void ReadKey(const TCustomIniFile& ini, const TIniKey& key) {
   if (int32_t* const* value = std::get_if<int32_t*>(&key.Field))
     **value = ini.ReadInteger(key.Section, key.Ident, key.Default);
   else if (bool* const* flag = std::get_if<bool*>(&key.Field))
@@ -52,7 +52,7 @@ void ReadKey(const TIniFile& ini, const TIniKey& key) {
     *std::get<AnsiString*>(key.Field) = ini.ReadString(key.Section, key.Ident, key.TextDefault);
 }
 
-void WriteKey(TIniFile& ini, const TIniKey& key) {
+void WriteKey(TCustomIniFile& ini, const TIniKey& key) {
   if (int32_t* const* value = std::get_if<int32_t*>(&key.Field))
     ini.WriteInteger(key.Section, key.Ident, **value);
   else if (bool* const* flag = std::get_if<bool*>(&key.Field))
@@ -180,7 +180,7 @@ void CSystemConfigurator::SetFileNames(const AnsiString& path) {
 }
 
 bool CSystemConfigurator::Load() {
-  TIniFile ini(iniFile);
+  const TMemIniFile ini(iniFile);
   // An unreadable file reads as empty: every key takes its default.
   keepIniFile = ini.Unreadable();
   for (const TIniKey& key : StoredKeys(*this))
@@ -202,16 +202,23 @@ bool CSystemConfigurator::Load() {
 }
 
 bool CSystemConfigurator::Save() {
+  saveReplacedFile = false;
   if (keepIniFile)
     return true;
   try {
-    TIniFile ini(iniFile);
+    // Every key is set in memory and the file replaced once, so that what a
+    // kill or a full disk leaves is the old file or the new one, never a mix.
+    TMemIniFile ini(iniFile);
     for (const TIniKey& key : StoredKeys(*this))
       WriteKey(ini, key);
     SaveFontToIni(&ini, NormalFont.get(), "Font.Normal");
     SaveFontToIni(&ini, FullModeFont.get(), "Font.Fullmode");
     ini.WriteString("Font.Normal", "Bkg", std::to_string(NormalBkgColor));
     ini.WriteString("Font.Fullmode", "Bkg", std::to_string(FullModeBkgColor));
+    ini.UpdateFile();
+  } catch (const EIniFileUnsynced&) {
+    saveReplacedFile = true;
+    return false;
   } catch (const std::exception&) {
     // An unreadable or unwritable file, whatever the cause.
     return false;

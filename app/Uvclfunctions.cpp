@@ -60,7 +60,7 @@ bool SnapToScreenEdges(int32_t screenWidth, int32_t screenHeight, int32_t left, 
   return horizontal || vertical;
 }
 
-void SaveFontToIni(TIniFile* ini, TFont* font, const AnsiString& section) {
+void SaveFontToIni(TCustomIniFile* ini, TFont* font, const AnsiString& section) {
   const TFontStyles style = font->Style();
   ini->WriteString(section, "Color", std::to_string(font->Color()));
   ini->WriteString(section, "Name", font->Name());
@@ -71,7 +71,7 @@ void SaveFontToIni(TIniFile* ini, TFont* font, const AnsiString& section) {
   ini->WriteBool(section, "Style.Underline", style.Contains(fsUnderline));
 }
 
-void LoadFontFromIni(TIniFile* ini, TFont* font, const AnsiString& section) {
+void LoadFontFromIni(const TCustomIniFile* ini, TFont* font, const AnsiString& section) {
   font->SetColor(ColorFromText(ini->ReadString(section, "Color", "0")));
   font->SetName(ini->ReadString(section, "Name", "Arial"));
   const int pitch = ini->ReadInteger(section, "Pitch", fpDefault);

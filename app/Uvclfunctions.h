@@ -18,10 +18,10 @@ bool SnapToScreenEdges(int32_t screenWidth, int32_t screenHeight, int32_t left, 
                        int32_t dy);
 
 // Keys Color, Name, Pitch, Size, Style.Bold, Style.Italic, Style.Underline.
-void SaveFontToIni(TIniFile* ini, TFont* font, const AnsiString& section);
+void SaveFontToIni(TCustomIniFile* ini, TFont* font, const AnsiString& section);
 // Missing keys give black Arial 8 of default pitch; a style flag read true is
 // added to the font's style, one read false removes nothing.
-void LoadFontFromIni(TIniFile* ini, TFont* font, const AnsiString& section);
+void LoadFontFromIni(const TCustomIniFile* ini, TFont* font, const AnsiString& section);
 
 // The decimal number at the start of a colour's text: leading blanks, an
 // optional sign, digits up to the first non-digit; no digits give 0.

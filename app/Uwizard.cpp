@@ -405,11 +405,12 @@ void TfrmWizard::FormCloseQuery(TObject*, bool& CanClose) {
   CSystemConfigurator* s = Settings();
   if (s == nullptr)
     return;
-  TIniFile ini(s->iniFile);
   try {
+    TMemIniFile ini(s->iniFile);
     ini.WriteInteger(IniSection, "Active", sgSources->ColWidths(0));
     ini.WriteInteger(IniSection, "Name", sgSources->ColWidths(1));
     ini.WriteInteger(IniSection, "Url", sgSources->ColWidths(2));
+    ini.UpdateFile();
   } catch (const EIniFileException&) {
     // Closing is never refused; the widths stay as they were stored.
   }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <string>
 
 #include "engine/Htmltools.h"
 #include "engine/Newssource.h"
@@ -105,9 +107,16 @@ SourceDefinition DefinitionFromBlock(const AnsiString* block) {
   return definition;
 }
 
+// Each field is written whole: a NUL inside one is a byte like the others.
+void WriteFields(FILE* file, std::initializer_list<AnsiString> fields) {
+  for (const AnsiString& field : fields) {
+    const AnsiString line = AsFileLine(field) + "\r\n";
+    std::fwrite(line.data(), 1, line.size(), file);
+  }
+}
+
 void WriteSourceBlock(FILE* file, const NewsSource& source) {
-  std::fprintf(file, "----\r\n%s\r\n%s\r\n%s\r\n", AsFileLine(source.url).c_str(),
-               AsFileLine(source.name).c_str(), AsFileLine(source.note).c_str());
+  WriteFields(file, {"----", source.url, source.name, source.note});
   for (bool flag :
        {source.enabled, source.newsExtraction, source.noveltyDetection, source.keepChangeTrack,
         source.ignoreHtmlTags, source.ignoreDates, source.ignoreBigHexaNumbers})
@@ -173,10 +182,14 @@ bool SaveFile(const AnsiString& fileName, AnsiString& unreadFile, const AnsiStri
       return false;
     unreadFile.clear();
   }
-  if (WriteFileSafely(fileName, write))
+  const TSafeWrite outcome = WriteFileDurably(fileName, write);
+  if (outcome == TSafeWrite::Durable)
     return true;
-  const AnsiString text = "Failed to save the " + what + " file '" + fileName +
-                          "'; the file there before is unchanged.";
+  const AnsiString text =
+      "Failed to save the " + what + " file '" + fileName +
+      (outcome == TSafeWrite::OldKept ? "'; the file there before is unchanged."
+                                      : "': it was written but could not be synced to the disk; "
+                                        "a power cut may still undo it.");
   MessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR);
   return false;
 }
@@ -357,9 +370,8 @@ bool NewsExtractor::LoadSources(const AnsiString& fileName) {
 // One source's items in the news file's blocks, as LoadNews reads them.
 int NewsSource::SaveNews(FILE* file) const {
   for (const auto& item : news)
-    std::fprintf(file, "%s\r\n%s\r\n%s\r\n%s\r\n%d\r\n%s\r\n", AsFileLine(name).c_str(),
-                 FormatDayCount(item->received).c_str(), AsFileLine(item->headline).c_str(),
-                 AsFileLine(item->link).c_str(), item->kind, AsFileLine(item->dateText).c_str());
+    WriteFields(file, {name, FormatDayCount(item->received), item->headline, item->link,
+                       std::to_string(item->kind), item->dateText});
   return static_cast<int>(news.size());
 }
 

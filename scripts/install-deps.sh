@@ -15,6 +15,7 @@ packages=(
   libgif-dev libxml2-dev
   libpsl-dev publicsuffix
   libidn2-dev
+  strace
 )
 
 missing=()

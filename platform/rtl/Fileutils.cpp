@@ -8,8 +8,12 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
+#include <linux/fs.h>
 #include <random>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -25,13 +29,19 @@ size_t NameStart(const AnsiString& fileName) {
   return slash == AnsiString::npos ? 0 : slash + 1;
 }
 
-bool MaskAt(const char* name, const char* mask) {
+bool SameChar(char a, char b, bool ignoreCase) {
+  return ignoreCase ? std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b))
+                    : a == b;
+}
+
+bool MaskAt(const char* name, const char* mask, bool ignoreCase) {
   for (; *mask; ++mask, ++name) {
     if (*mask == '*') {
       while (mask[1] == '*')
         ++mask;
       for (const char* rest = name;; ++rest) {
-        if (MaskAt(rest, mask + 1))
+        if (MaskAt(rest, mask + 1, ignoreCase))
           return true;
         if (!*rest)
           return false;
@@ -39,11 +49,33 @@ bool MaskAt(const char* name, const char* mask) {
     }
     if (!*name)
       return false;
-    if (*mask != '?' && std::tolower(static_cast<unsigned char>(*mask)) !=
-                            std::tolower(static_cast<unsigned char>(*name)))
+    if (*mask != '?' && !SameChar(*mask, *name, ignoreCase))
       return false;
   }
   return !*name;
+}
+
+// File systems that take names differing only in letter case for one name:
+// the FAT family, exFAT, NTFS and the network shares of that platform.
+bool FoldsCaseByType(long type) {
+  constexpr long FoldingTypes[] = {0x4d44 /* FAT */, 0x2011BAB0 /* exFAT */, 0x5346544e /* NTFS */,
+                                   0xFF534D42 /* CIFS */, 0xFE534D42 /* SMB2 */};
+  return std::find(std::begin(FoldingTypes), std::end(FoldingTypes), type) !=
+         std::end(FoldingTypes);
+}
+
+// Whether the folder's names are compared without regard to case: by its file
+// system, or by the case-folding flag a folder of a case-sensitive one may carry.
+bool FolderFoldsCase(const char* folder) {
+  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct statfs fs;
+  int flags = 0;
+  const bool folds = (fstatfs(fd, &fs) == 0 && FoldsCaseByType(static_cast<long>(fs.f_type))) ||
+                     (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0);
+  close(fd);
+  return folds;
 }
 
 } // namespace
@@ -82,25 +114,50 @@ AnsiString ReplacedFile(const AnsiString& fileName) {
   return target;
 }
 
-// A new file beside target under a name nobody can tell beforehand, made
-// exclusively: a file or link somebody put there first is never written
-// through. The name stays short enough for any target's folder.
-int CreateTemporaryBeside(const AnsiString& target, AnsiString& temporary) {
+constexpr const char* TemporaryMark = ".tmp";
+constexpr size_t TemporaryDigits = 16;
+
+// What a temporary file's name begins with: the target's path, its name cut
+// short enough for the suffix to fit any folder.
+AnsiString TemporaryStem(const AnsiString& target) {
   constexpr size_t KeptNameLength = 200;
   const size_t start = NameStart(target);
-  const AnsiString stem = target.substr(0, start + std::min(target.size() - start, KeptNameLength));
+  return target.substr(0, start + std::min(target.size() - start, KeptNameLength)) + TemporaryMark;
+}
+
+// A new file beside target under a name nobody can tell beforehand, made
+// exclusively: a file or link somebody put there first is never written
+// through.
+int CreateTemporaryBeside(const AnsiString& target, AnsiString& temporary) {
+  const AnsiString stem = TemporaryStem(target);
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp%08x%08x", static_cast<unsigned>(random()),
+    char digits[TemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(random()),
                   static_cast<unsigned>(random()));
-    temporary = stem + suffix;
+    temporary = stem + digits;
     const int fd =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
   return -1;
+}
+
+bool IsTemporaryName(const AnsiString& name, const AnsiString& stemName) {
+  return name.size() == stemName.size() + TemporaryDigits && name.starts_with(stemName) &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stemName.size()), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A rename is durable once the folder that holds it is on the disk.
+bool SyncFolder(const AnsiString& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
 }
 
 // The replaced file's permissions go to its successor; a new file keeps what
@@ -112,25 +169,49 @@ bool KeepMode(int fd, const AnsiString& target) {
 
 } // namespace
 
-bool WriteFileSafely(const AnsiString& fileName, const std::function<void(FILE*)>& write) {
+TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void(FILE*)>& write) {
   const AnsiString target = ReplacedFile(fileName);
   AnsiString temporary;
   const int fd = CreateTemporaryBeside(target, temporary);
   if (fd < 0)
-    return false;
+    return TSafeWrite::OldKept;
   FILE* file = KeepMode(fd, target) ? fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
     close(fd);
     unlink(temporary.c_str());
-    return false;
+    return TSafeWrite::OldKept;
   }
   write(file);
-  const bool written = std::fflush(file) == 0 && !std::ferror(file);
+  const bool written = std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
   const bool closed = std::fclose(file) == 0;
-  if (written && closed && std::rename(temporary.c_str(), target.c_str()) == 0)
-    return true;
-  unlink(temporary.c_str());
-  return false;
+  if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return TSafeWrite::OldKept;
+  }
+  return SyncFolder(ExtractFileDir(target)) ? TSafeWrite::Durable : TSafeWrite::Unsynced;
+}
+
+bool WriteFileSafely(const AnsiString& fileName, const std::function<void(FILE*)>& write) {
+  return WriteFileDurably(fileName, write) == TSafeWrite::Durable;
+}
+
+void DeleteLeftoverTemporaries(const AnsiString& fileName) {
+  if (fileName.empty())
+    return;
+  const AnsiString stem = TemporaryStem(ReplacedFile(fileName));
+  const AnsiString folder = ExtractFilePath(stem);
+  const AnsiString stemName = ExtractFileName(stem);
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr)
+    return;
+  while (const dirent* entry = readdir(dir)) {
+    struct stat st;
+    const AnsiString path = folder + entry->d_name;
+    if (IsTemporaryName(entry->d_name, stemName) && lstat(path.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode))
+      unlink(path.c_str());
+  }
+  closedir(dir);
 }
 
 bool CreateDir(const AnsiString& folder) {
@@ -253,8 +334,8 @@ const char* GetCommandLineA() {
   return line.c_str();
 }
 
-bool MatchesMask(const AnsiString& name, const AnsiString& mask) {
-  return MaskAt(name.c_str(), mask.c_str());
+bool MatchesMask(const AnsiString& name, const AnsiString& mask, bool ignoreCase) {
+  return MaskAt(name.c_str(), mask.c_str(), ignoreCase);
 }
 
 std::vector<AnsiString> FindFiles(const AnsiString& folder, const AnsiString& mask,
@@ -264,9 +345,10 @@ std::vector<AnsiString> FindFiles(const AnsiString& folder, const AnsiString& ma
   if (!dir)
     return names;
   const AnsiString prefix = folder.empty() ? "" : IncludeTrailingPathDelimiter(folder);
+  const bool ignoreCase = FolderFoldsCase(folder.empty() ? "." : folder.c_str());
   while (const dirent* entry = readdir(dir)) {
     const AnsiString name = entry->d_name;
-    if (name == "." || name == ".." || !MatchesMask(name, mask))
+    if (name == "." || name == ".." || !MatchesMask(name, mask, ignoreCase))
       continue;
     const AnsiString path = prefix + name;
     if (FileExists(path) || (includeFolders && DirectoryExists(path)))

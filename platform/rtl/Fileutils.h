@@ -18,12 +18,25 @@ bool ForceDirectories(const AnsiString& folder); // creates the missing parents 
 AnsiString GetCurrentDir();
 // Writes through a temporary file beside the target, made exclusively under a
 // name nobody can tell beforehand, which replaces the old file only once every
-// byte is written and the file closed: a full disk or a failing write never
-// costs the last good file. The new file keeps the old one's permissions; a
-// target that is a symbolic link stays one, and the file it leads to is
-// replaced. False when the file could not be written whole; the old one is
-// then untouched.
+// byte is written, synced to the disk and the file closed: a full disk or a
+// failing write never costs the last good file. The folder is synced after the
+// rename, so that a power cut leaves the old file or the whole new one. The
+// new file keeps the old one's permissions; a target that is a symbolic link
+// stays one, and the file it leads to is replaced.
+enum class TSafeWrite {
+  Durable,  // the new file is in place and on the disk
+  OldKept,  // it could not be written whole: the old file is untouched
+  Unsynced, // it is in place, but its folder could not be synced: a power cut
+            // may still bring the old file back
+};
+TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void(FILE*)>& write);
+// The same, true when durable.
 bool WriteFileSafely(const AnsiString& fileName, const std::function<void(FILE*)>& write);
+// Deletes the temporary files that saves of fileName through WriteFileSafely
+// left when they were cut short (a kill, a crash), by their exact name: the
+// file's name, ".tmp" and 16 lowercase hexadecimal digits. Nothing else is
+// touched, so call it only when no save of the file can be under way.
+void DeleteLeftoverTemporaries(const AnsiString& fileName);
 
 // "dir/name.ext" -> "dir/"; "name.ext" -> "".
 AnsiString ExtractFilePath(const AnsiString& fileName);
@@ -47,12 +60,14 @@ AnsiString ParamStr(int index);
 // line gives the arguments back.
 const char* GetCommandLineA();
 
-// A file-name mask of '*' (any run of characters) and '?' (any one character),
-// matched without regard to ASCII case like the platform's file names.
-bool MatchesMask(const AnsiString& name, const AnsiString& mask);
+// A file-name mask of '*' (any run of characters) and '?' (any one character);
+// with ignoreCase, ASCII letters match in either case.
+bool MatchesMask(const AnsiString& name, const AnsiString& mask, bool ignoreCase = true);
 
 // The names (without folder) of the regular files in folder that match mask,
-// sorted by name; with includeFolders, sub-folders are listed too ("." and ".."
-// never). An unreadable or missing folder gives an empty list.
+// sorted by name; the mask's letters match as the folder's file system
+// compares names: in their case, unless it takes "A" and "a" for one name;
+// with includeFolders, sub-folders are listed too ("." and ".." never). An
+// unreadable or missing folder gives an empty list.
 std::vector<AnsiString> FindFiles(const AnsiString& folder, const AnsiString& mask,
                                   bool includeFolders = false);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t';
 }
 
-AnsiString Trim(const AnsiString& s) {
+// Views, not copies: a line may be megabytes long, and every look-up passes
+// over every line.
+std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsSpace(s[b]))
     ++b;
@@ -26,18 +29,18 @@ AnsiString Trim(const AnsiString& s) {
 }
 
 // The section a header line names, or false when the line is no header.
-bool SectionName(const AnsiString& line, AnsiString& name) {
-  const AnsiString t = Trim(line);
+bool SectionName(std::string_view line, AnsiString& name) {
+  const std::string_view t = Trim(line);
   if (t.empty() || t[0] != '[')
     return false;
   const size_t close = t.find(']');
-  name = Trim(t.substr(1, close == AnsiString::npos ? AnsiString::npos : close - 1));
+  name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
   return true;
 }
 
-bool KeyLine(const AnsiString& line, AnsiString& key, AnsiString& value) {
+bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
   const size_t eq = line.find('=');
-  if (eq == AnsiString::npos)
+  if (eq == std::string_view::npos)
     return false;
   key = Trim(line.substr(0, eq));
   if (key.empty() || key[0] == ';')
@@ -72,9 +75,9 @@ Span FindSection(const std::vector<AnsiString>& lines, const AnsiString& section
 }
 
 int FindKey(const std::vector<AnsiString>& lines, Span span, const AnsiString& ident) {
-  AnsiString key, value;
+  std::string_view key, value;
   for (int i = span.header + 1; i < span.end; ++i)
-    if (KeyLine(lines[i], key, value) && AnsiSameText(key, ident))
+    if (KeyLine(lines[i], key, value) && AnsiSameText(AnsiString(key), ident))
       return i;
   return -1;
 }
@@ -86,7 +89,7 @@ AnsiString Unquoted(const AnsiString& value) {
 }
 
 bool ParseInteger(const AnsiString& text, int& result) {
-  AnsiString s = Trim(text);
+  AnsiString s(Trim(text));
   bool negative = false;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
     negative = s[0] == '-';
@@ -155,60 +158,10 @@ bool ReadLines(const AnsiString& fileName, std::vector<AnsiString>& lines) {
   return true;
 }
 
-} // namespace
-
-bool TIniFile::Unreadable() const {
-  Lines lines;
-  return !ReadLines(fileName, lines);
-}
-
-TIniFile::Lines TIniFile::Load() const {
-  Lines lines;
-  ReadLines(fileName, lines);
-  return lines;
-}
-
-TIniFile::Lines TIniFile::LoadForChange() const {
-  Lines lines;
-  if (!ReadLines(fileName, lines))
-    throw EIniFileException("Unable to read " + fileName);
-  return lines;
-}
-
-void TIniFile::Store(const Lines& lines) const {
-  AnsiString text;
-  for (const auto& line : lines)
-    text += line + "\r\n";
-  if (!WriteFileSafely(fileName,
-                       [&text](FILE* file) { std::fwrite(text.data(), 1, text.size(), file); }))
-    throw EIniFileException("Unable to write to " + fileName);
-}
-
-AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
-                                const AnsiString& defaultValue) const {
-  const Lines lines = Load();
-  const Span span = FindSection(lines, section);
-  const int at = span.header < 0 ? -1 : FindKey(lines, span, ident);
-  AnsiString key, value;
-  if (at < 0 || !KeyLine(lines[at], key, value))
-    return defaultValue;
-  return Unquoted(value);
-}
-
-int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident,
-                          int defaultValue) const {
-  int value = 0;
-  return ParseInteger(ReadString(section, ident, ""), value) ? value : defaultValue;
-}
-
-bool TIniFile::ReadBool(const AnsiString& section, const AnsiString& ident,
-                        bool defaultValue) const {
-  return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
-}
-
-void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
-                           const AnsiString& value) {
-  Lines lines = LoadForChange();
+// The key's line put in place of its old one, or after the section's last line
+// that is not blank, or in a new section at the end.
+void SetKey(std::vector<AnsiString>& lines, const AnsiString& section, const AnsiString& ident,
+            const AnsiString& value) {
   const AnsiString line = ident + "=" + value;
   const Span span = FindSection(lines, section);
   if (span.header < 0) {
@@ -216,78 +169,156 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
       lines.push_back("");
     lines.push_back("[" + section + "]");
     lines.push_back(line);
-    Store(lines);
     return;
   }
   const int at = FindKey(lines, span, ident);
   if (at >= 0) {
     lines[at] = line;
-    Store(lines);
     return;
   }
-  // A new key goes after the section's last line that is not blank.
   int after = span.end;
   while (after - 1 > span.header && Trim(lines[after - 1]).empty())
     --after;
   lines.insert(lines.begin() + after, line);
+}
+
+} // namespace
+
+bool TIniFile::Unreadable() const {
+  Lines lines;
+  return !ReadLines(FileName(), lines);
+}
+
+const TIniFile::Lines& TIniFile::Current() const {
+  ReadLines(FileName(), read);
+  return read;
+}
+
+void TIniFile::Change(const std::function<bool(Lines&)>& edit) {
+  Lines lines;
+  if (!ReadLines(FileName(), lines))
+    throw EIniFileException("Unable to read " + FileName());
+  if (edit(lines))
+    Store(lines);
+}
+
+TMemIniFile::TMemIniFile(AnsiString fileName) : TCustomIniFile(std::move(fileName)) {
+  unreadable = !ReadLines(FileName(), lines);
+}
+
+void TMemIniFile::UpdateFile() {
+  if (unreadable)
+    throw EIniFileException("Unable to read " + FileName());
   Store(lines);
 }
 
-void TIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
+void TMemIniFile::Change(const std::function<bool(Lines&)>& edit) {
+  if (unreadable)
+    throw EIniFileException("Unable to read " + FileName());
+  edit(lines);
+}
+
+void TCustomIniFile::Store(const Lines& lines) const {
+  const auto write = [&lines](FILE* file) {
+    for (const auto& line : lines) {
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fputs("\r\n", file);
+    }
+  };
+  const TSafeWrite outcome = WriteFileDurably(fileName, write);
+  if (outcome == TSafeWrite::OldKept)
+    throw EIniFileException("Unable to write to " + fileName);
+  if (outcome == TSafeWrite::Unsynced)
+    throw EIniFileUnsynced("Unable to sync " + fileName);
+}
+
+AnsiString TCustomIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
+                                      const AnsiString& defaultValue) const {
+  const Lines& lines = Current();
+  const Span span = FindSection(lines, section);
+  const int at = span.header < 0 ? -1 : FindKey(lines, span, ident);
+  std::string_view key, value;
+  if (at < 0 || !KeyLine(lines[at], key, value))
+    return defaultValue;
+  return Unquoted(AnsiString(value));
+}
+
+int TCustomIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident,
+                                int defaultValue) const {
+  int value = 0;
+  return ParseInteger(ReadString(section, ident, ""), value) ? value : defaultValue;
+}
+
+bool TCustomIniFile::ReadBool(const AnsiString& section, const AnsiString& ident,
+                              bool defaultValue) const {
+  return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
+                                 const AnsiString& value) {
+  Change([&](Lines& lines) {
+    SetKey(lines, section, ident, value);
+    return true;
+  });
+}
+
+void TCustomIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
   WriteString(section, ident, std::to_string(value));
 }
 
-void TIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, bool value) {
+void TCustomIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, bool value) {
   WriteString(section, ident, value ? "1" : "0");
 }
 
-bool TIniFile::SectionExists(const AnsiString& section) const {
-  return FindSection(Load(), section).header >= 0;
+bool TCustomIniFile::SectionExists(const AnsiString& section) const {
+  return FindSection(Current(), section).header >= 0;
 }
 
-bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
-  const Lines lines = Load();
+bool TCustomIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
+  const Lines& lines = Current();
   const Span span = FindSection(lines, section);
   return span.header >= 0 && FindKey(lines, span, ident) >= 0;
 }
 
-void TIniFile::ReadSection(const AnsiString& section, TStrings& strings) const {
+void TCustomIniFile::ReadSection(const AnsiString& section, TStrings& strings) const {
   strings.BeginUpdate();
   strings.Clear();
-  const Lines lines = Load();
+  const Lines& lines = Current();
   const Span span = FindSection(lines, section);
-  AnsiString key, value;
+  std::string_view key, value;
   for (int i = span.header + 1; span.header >= 0 && i < span.end; ++i)
     if (KeyLine(lines[i], key, value))
-      strings.Add(key);
+      strings.Add(AnsiString(key));
   strings.EndUpdate();
 }
 
-void TIniFile::ReadSections(TStrings& strings) const {
+void TCustomIniFile::ReadSections(TStrings& strings) const {
   strings.BeginUpdate();
   strings.Clear();
   AnsiString name;
-  for (const auto& line : Load())
+  for (const auto& line : Current())
     if (SectionName(line, name))
       strings.Add(name);
   strings.EndUpdate();
 }
 
-void TIniFile::EraseSection(const AnsiString& section) {
-  Lines lines = LoadForChange();
-  const Span span = FindSection(lines, section);
-  if (span.header < 0)
-    return;
-  lines.erase(lines.begin() + span.header, lines.begin() + span.end);
-  Store(lines);
+void TCustomIniFile::EraseSection(const AnsiString& section) {
+  Change([&](Lines& lines) {
+    const Span span = FindSection(lines, section);
+    if (span.header < 0)
+      return false;
+    lines.erase(lines.begin() + span.header, lines.begin() + span.end);
+    return true;
+  });
 }
 
-void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
-  Lines lines = LoadForChange();
-  const Span span = FindSection(lines, section);
-  const int at = span.header < 0 ? -1 : FindKey(lines, span, ident);
-  if (at < 0)
-    return;
-  lines.erase(lines.begin() + at);
-  Store(lines);
+void TCustomIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
+  Change([&](Lines& lines) {
+    const Span span = FindSection(lines, section);
+    const int at = span.header < 0 ? -1 : FindKey(lines, span, ident);
+    if (at < 0)
+      return false;
+    lines.erase(lines.begin() + at);
+    return true;
+  });
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Settings files of sections and key=value lines. Sections and keys compare
-// without regard to case; every write reaches the file at once, rewriting it
-// whole through a temporary file so that a failed write leaves the old one.
-// A file that is there but cannot be read reads as empty, and is never
-// written over: a write would rebuild it from nothing.
+// without regard to case; the file is rewritten whole through a temporary file
+// so that a failed write leaves the old one. A file that is there but cannot
+// be read reads as empty, and is never written over: a write would rebuild it
+// from nothing.
 #include "platform/rtl/Stringlist.h"
 
+#include <functional>
 #include <vector>
 
 class EIniFileException : public Exception {
@@ -13,9 +14,18 @@ public:
   using Exception::Exception;
 };
 
-class TIniFile : public TObject {
+// The file was replaced, but could not be synced to the disk.
+class EIniFileUnsynced : public EIniFileException {
 public:
-  explicit TIniFile(AnsiString fileName) : fileName(std::move(fileName)) {}
+  using EIniFileException::EIniFileException;
+};
+
+// What both kinds of settings file share: the reads and writes, over the
+// file's lines as the kind holds them.
+class TCustomIniFile : public TObject {
+public:
+  explicit TCustomIniFile(AnsiString fileName) : fileName(std::move(fileName)) {}
+  ~TCustomIniFile() override = default;
 
   const AnsiString& FileName() const { return fileName; }
 
@@ -27,7 +37,7 @@ public:
   bool ReadBool(const AnsiString& section, const AnsiString& ident, bool defaultValue) const;
   // True when a file is there but cannot be read whole (no permission, a
   // folder, a failing read); a missing file is not unreadable.
-  bool Unreadable() const;
+  virtual bool Unreadable() const = 0;
 
   // Raise EIniFileException when the file cannot be read or rewritten.
   void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
@@ -41,15 +51,58 @@ public:
   void ReadSections(TStrings& strings) const;
   void EraseSection(const AnsiString& section);
   void DeleteKey(const AnsiString& section, const AnsiString& ident);
-  // Writes reach the file at once; kept for callers that flush.
-  void UpdateFile() {}
+  // Puts what was written into the file; raises EIniFileException when it
+  // cannot.
+  virtual void UpdateFile() = 0;
 
-private:
+protected:
   using Lines = std::vector<AnsiString>;
-  Lines Load() const;
-  // The lines a change starts from; raises when the file cannot be read.
-  Lines LoadForChange() const;
+  // The lines reads look at.
+  virtual const Lines& Current() const = 0;
+  // Applies edit, which says whether it changed anything, to the lines a
+  // change starts from.
+  virtual void Change(const std::function<bool(Lines&)>& edit) = 0;
+  // The file made of the lines, all or nothing; EIniFileUnsynced when it
+  // replaced the old one but may not be on the disk.
   void Store(const Lines& lines) const;
 
+private:
   AnsiString fileName;
+};
+
+// Every write reaches the file at once, rewriting it whole.
+class TIniFile : public TCustomIniFile {
+public:
+  using TCustomIniFile::TCustomIniFile;
+
+  bool Unreadable() const override;
+  // Writes reach the file at once; kept for callers that flush.
+  void UpdateFile() override {}
+
+protected:
+  const Lines& Current() const override;
+  void Change(const std::function<bool(Lines&)>& edit) override;
+
+private:
+  mutable Lines read;
+};
+
+// The file read once when made; writes change the lines in memory, and
+// UpdateFile writes them whole in one go, so that a save of many keys is one
+// replacement of the file, and a failed one keeps all of the old file.
+class TMemIniFile : public TCustomIniFile {
+public:
+  explicit TMemIniFile(AnsiString fileName);
+
+  bool Unreadable() const override { return unreadable; }
+  // Refused for an unreadable file.
+  void UpdateFile() override;
+
+protected:
+  const Lines& Current() const override { return lines; }
+  void Change(const std::function<bool(Lines&)>& edit) override;
+
+private:
+  Lines lines;
+  bool unreadable = false;
 };

@@ -6,9 +6,11 @@
 #include "platform/ui/Forms.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tracing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -223,6 +225,86 @@ TEST_F(Settings, AFileThatCannotBeWrittenIsReported) {
   settings.SetFileNames(dir.File("missing/Watch.INI"));
   ASSERT_TRUE(settings.Load());
   EXPECT_FALSE(settings.Save());
+}
+
+// Settings that differ in every key from those of a fresh file.
+void ChangeEverything(CSystemConfigurator& settings) {
+  settings.newsColWidth = {101, 102, 103};
+  settings.timeOut = 33;
+  settings.proxyHost = "127.0.0.1";
+  settings.beep = false;
+  settings.language = 1000;
+  settings.mainLeft = 131;
+  NormalFont->SetName("Verdana");
+  FullModeBkgColor = 0xE0F0FF;
+}
+
+// On a full disk the save fails as a whole: not one key of the old file is
+// replaced, so the failure box's "the previous version was kept" is true.
+TEST_F(Settings, AFullDiskKeepsAllOfTheOldFile) {
+  const std::string old = "[Misc]\r\nBip=1\r\n";
+  LoadFrom(old);
+  ChangeEverything(settings);
+  {
+    TFileSizeLimit full(static_cast<off_t>(old.size() + 200));
+    EXPECT_FALSE(settings.Save());
+  }
+  EXPECT_EQ(ReadFileBytes(settings.iniFile), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// A save killed at any point leaves the old settings file or the new one,
+// every byte of it, never a file with some keys new and others old.
+TEST_F(Settings, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
+  std::string old = "; the user's own\r\n[Other]\r\nKeep=me\r\n";
+  for (const char* section : {"ColWidth.News", "Request", "Connection", "Misc", "Main.Window"})
+    old.append("[").append(section).append("]\r\nUnknown=1\r\n");
+  LoadFrom(old);
+  ChangeEverything(settings);
+  ASSERT_TRUE(settings.Save());
+  const std::string saved = ReadFileBytes(settings.iniFile);
+  ASSERT_NE(saved, old);
+
+  int stop = 1;
+  for (;; ++stop) {
+    dir.Write("Watch.INI", old);
+    const bool killed = RunKilledAtStop([this] { return settings.Save() ? 0 : 1; }, stop);
+    const std::string left = ReadFileBytes(settings.iniFile);
+    ASSERT_TRUE(left == old || left == saved) << "killed at stop " << stop << ", left:\n" << left;
+    if (!killed)
+      break;
+    ASSERT_LT(stop, 100000) << "the save never ends";
+  }
+  EXPECT_EQ(ReadFileBytes(settings.iniFile), saved) << "the save that ran to its end";
+  std::printf("a save made %d system call stops\n", stop - 1);
+}
+
+// A sync that fails is a failed save: of the temporary file, and the old file
+// stays; of the folder after the rename, and the new file is in place, which
+// the failure says, so that the box does not claim the old one was kept.
+TEST_F(Settings, AFailedSyncIsAFailedSaveThatSaysWhatItLeft) {
+  const std::string old = "[Misc]\r\nBip=1\r\n";
+  LoadFrom(old);
+  ChangeEverything(settings);
+  ASSERT_TRUE(settings.Save());
+  const std::string saved = ReadFileBytes(settings.iniFile);
+  struct Case {
+    const char* failing;
+    bool replaced;
+  };
+  for (const Case c : {Case{"temporary file", false}, Case{"folder", true}}) {
+    dir.Write("Watch.INI", old);
+    const std::string temporary = settings.iniFile + ".tmp";
+    const int result = RunWithFailingSync(
+        [&](const std::string& path) {
+          return c.replaced ? path == dir.Path() : path.starts_with(temporary);
+        },
+        [this] { return (settings.Save() ? 1 : 0) + (settings.SaveReplacedFile() ? 2 : 0); });
+    EXPECT_EQ(result, c.replaced ? 2 : 0) << c.failing;
+    EXPECT_EQ(ReadFileBytes(settings.iniFile), c.replaced ? saved : old) << c.failing;
+  }
 }
 
 TEST(SettingsFileNames, DerivedFromTheUpperCaseExtension) {

@@ -1,5 +1,7 @@
 #include "engine/Htmlnoveltydetector.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -194,6 +196,29 @@ TEST_F(NoveltyDetector, DeletingCopiesOfOnePageOrOfAll) {
   EXPECT_EQ(CNoveltyDetector::DeleteAllCacheFiles(), 2);
   EXPECT_EQ(FindFiles(folder, "*"), std::vector<AnsiString>{"notes.txt"});
   EXPECT_EQ(CNoveltyDetector::DeleteAllCacheFiles(), 0);
+}
+
+// Copy names are told apart by their letters' case as the cache folder's
+// file system tells them: deleting one page's copies keeps those of every
+// page whose name differs only in case.
+TEST_F(NoveltyDetector, DeletingCopiesKeepsThoseOfNamesApartOnlyByCase) {
+  const char* const urls[] = {"http://h/A_B", "http://h/a_B", "http://h/a_b", "http://h/A_b"};
+  std::vector<std::unique_ptr<CNoveltyDetector>> detectors;
+  for (const char* url : urls) {
+    detectors.push_back(std::make_unique<CNoveltyDetector>(url, true, false, false, false));
+    ASSERT_TRUE(detectors.back()->IsNew("<p>one</p>"));
+    ASSERT_TRUE(detectors.back()->IsNew("<p>two</p>"));
+  }
+  const std::string folder = CNoveltyDetector::GetCacheFolder();
+  for (size_t deleted = 0; deleted < detectors.size(); ++deleted) {
+    detectors[deleted]->DeleteCacheFiles();
+    std::vector<AnsiString> expected;
+    for (size_t kept = deleted + 1; kept < detectors.size(); ++kept)
+      for (const char* number : {"00001.htm", "00002.htm"})
+        expected.push_back(detectors[kept]->GetFileName() + number);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FindFiles(folder, "*"), expected) << "after deleting the copies of " << urls[deleted];
+  }
 }
 
 std::vector<std::string> Shown;

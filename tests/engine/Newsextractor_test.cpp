@@ -18,6 +18,7 @@
 #include "platform/rtl/Messages.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tracing.h"
 
 namespace {
 
@@ -372,6 +373,25 @@ TEST_F(NewsExtractorTest, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(ReadFileBytes(sources).substr(0, Header.size()), Header);
 }
 
+// A save whose folder cannot be synced after the rename has replaced the old
+// file: its failure box says so instead of claiming the old file was kept.
+TEST_F(NewsExtractorTest, ASaveWhoseFolderCannotBeSyncedSaysTheFileWasReplaced) {
+  list.AddSource(Definition("a"));
+  const std::string sources = dir.Write("s.nsc", "old sources");
+  const int result =
+      RunWithFailingSync([this](const std::string& path) { return path == dir.Path(); },
+                         [&] {
+                           const bool saved = list.SaveSources(sources);
+                           const std::string expected =
+                               "Error: Failed to save the sources file '" + sources +
+                               "': it was written but could not be synced to the disk; a "
+                               "power cut may still undo it.";
+                           return !saved && Boxes == std::vector<std::string>{expected} ? 0 : 1;
+                         });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFileBytes(sources).substr(0, Header.size()), Header);
+}
+
 // A file that was not loaded whole is never overwritten by what was not
 // loaded from it: the save sets it aside beside itself, says where, and
 // writes the list as it is. Nothing of what the user had is lost.
@@ -554,6 +574,36 @@ TEST_F(NewsExtractorTest, NewsFileRoundTripKeepsHeadlinesAndCleansDates) {
   // Loading again does not de-duplicate.
   loaded.LoadNews(path, &matcher);
   EXPECT_EQ(loaded.GetSource(0)->GetNewsCount(), 2);
+}
+
+// A NUL inside a field is a byte of it: a source's name, URL, headline, link
+// and date text are saved whole and read back whole, so that the items still
+// find their source after a restart.
+TEST_F(NewsExtractorTest, FieldsWithANulAreSavedAndLoadedWhole) {
+  using namespace std::string_literals;
+  SourceDefinition definition = Definition("Be\0ta"s);
+  definition.url = "http://127.0.0.1/a\0b.html"s;
+  list.AddSource(definition);
+  NewsSource* source = list.GetSource(0);
+  const TDateTime received = Now() - 0.25;
+  source->AddNews(std::make_unique<NewsData>(
+      source, NewsRecord{"1\0002"s, "head\0line"s, "http://h/\0x"s, received, 0}));
+  const std::string sources = dir.File("s.nsc"), news = dir.File("n.ndt");
+  ASSERT_TRUE(list.SaveSources(sources));
+  ASSERT_EQ(list.SaveNews(news), 0);
+
+  NewsExtractor loaded(nullptr);
+  ASSERT_TRUE(loaded.LoadSources(sources));
+  ASSERT_EQ(loaded.GetSourceCount(), 1);
+  EXPECT_EQ(loaded.GetSource(0)->name, "Be\0ta"s);
+  EXPECT_EQ(loaded.GetSource(0)->url, "http://127.0.0.1/a\0b.html"s);
+  CDataMatcher matcher;
+  loaded.LoadNews(news, &matcher);
+  ASSERT_EQ(loaded.GetSource(0)->GetNewsCount(), 1) << "the item lost its source";
+  const NewsData* item = loaded.GetSource(0)->GetNews(0);
+  EXPECT_EQ(item->headline, "head\0line"s);
+  EXPECT_EQ(item->link, "http://h/\0x"s);
+  EXPECT_EQ(item->dateText, source->GetNews(0)->dateText);
 }
 
 TEST_F(NewsExtractorTest, LoadingDropsOldItemsAndItemsOfUnknownSources) {

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
@@ -86,10 +87,16 @@ inline int GridColours(const fs::path& photograph, const std::string& rows = Mai
   return colours.empty() ? 0 : std::stoi(colours);
 }
 
-// The program as a process of its own, started in its folder.
+// The program as a process of its own, started in its folder; with a
+// wrapper, as the last argument of that command (a tracer, say).
 class TProgram {
 public:
-  TProgram(const fs::path& exe, const std::string& display) {
+  TProgram(const fs::path& exe, const std::string& display, std::vector<std::string> wrapper = {}) {
+    wrapper.push_back(exe.string());
+    std::vector<char*> argv;
+    for (std::string& arg : wrapper)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
       setenv("DISPLAY", display.c_str(), 1);
@@ -97,7 +104,7 @@ public:
       if (chdir(exe.parent_path().c_str()) != 0)
         _exit(126);
       std::freopen((exe.parent_path() / "program.log").c_str(), "a", stderr);
-      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      execvp(argv[0], argv.data());
       _exit(127);
     }
   }
@@ -129,6 +136,21 @@ private:
   pid_t pid = -1;
   bool ended = false;
 };
+
+// Asks the window to close as a window manager does, again while it stays up:
+// on a busy machine the first request is at times never handed on. The
+// program's exit code, -1 when it did not end.
+inline int CloseByWindowManager(TProgram& program, const std::string& display,
+                                unsigned long window) {
+  int status = -1;
+  for (int ask = 0; ask < 3 && !program.Ended(); ++ask) {
+    Shell("DISPLAY=" + display + " " +
+          (fs::path(WT_BINARY_DIR) / "tests/app/x11/wm_close").string() + " " +
+          std::to_string(window));
+    status = program.Wait(Patience / 3);
+  }
+  return status;
+}
 
 // The X server the test's programs run on: the test process's own; "" when
 // Xvfb could not start.

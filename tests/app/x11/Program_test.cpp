@@ -117,16 +117,7 @@ TEST_F(Program, FetchesShowsAndSavesWhenTheWindowManagerClosesIt) {
     const unsigned long window = WindowId();
     ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
     EXPECT_TRUE(EverySourceFetched(window, "main-en.png")) << "the grid shows no items";
-    // Asked again while it stays up, as a user presses the close button
-    // again: on a busy machine the first request is at times never handed on.
-    int status = -1;
-    for (int ask = 0; ask < 3 && !program.Ended(); ++ask) {
-      Shell("DISPLAY=" + display + " " +
-            (fs::path(WT_BINARY_DIR) / "tests/app/x11/wm_close").string() + " " +
-            std::to_string(window));
-      status = program.Wait(Patience / 3);
-    }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(CloseByWindowManager(program, display, window), 0);
   }
   ExpectEverythingSaved();
 

@@ -4,9 +4,13 @@
 
 #include "tests/support/Privileges.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tracing.h"
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST(Fileutils, PathParts) {
@@ -35,24 +39,28 @@ TEST(Fileutils, PathParts) {
 TEST(Fileutils, Masks) {
   struct Case {
     const char *name, *mask;
-    bool match;
+    bool anyCase, sameCase;
   };
   const Case cases[] = {
-      {"page00001.htm", "*.htm", true},
-      {"page.HTM", "*.htm", true},
-      {"page.html", "*.htm", false},
-      {"a.htm", "?.htm", true},
-      {"ab.htm", "?.htm", false},
-      {"abc", "a*c", true},
-      {"ac", "a*c", true},
-      {"abcd", "a*c", false},
-      {"x", "*", true},
-      {"", "*", true},
-      {"a*b", "a**b", true},
-      {"abc", "a?", false},
+      {"page00001.htm", "*.htm", true, true},
+      {"page.HTM", "*.htm", true, false},
+      {"page.html", "*.htm", false, false},
+      {"a.htm", "?.htm", true, true},
+      {"ab.htm", "?.htm", false, false},
+      {"abc", "a*c", true, true},
+      {"ac", "a*c", true, true},
+      {"abcd", "a*c", false, false},
+      {"x", "*", true, true},
+      {"", "*", true, true},
+      {"a*b", "a**b", true, true},
+      {"abc", "a?", false, false},
+      {"h_a-5FB.htm00001.htm", "h_A-5FB.htm?????.htm", true, false},
+      {"h_A-5FB.htm00001.htm", "h_A-5FB.htm?????.htm", true, true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.anyCase) << c.name << " ~ " << c.mask;
+    EXPECT_EQ(MatchesMask(c.name, c.mask, false), c.sameCase) << c.name << " ~ " << c.mask;
+  }
 }
 
 TEST(Fileutils, FoldersAndFiles) {
@@ -67,8 +75,8 @@ TEST(Fileutils, FoldersAndFiles) {
   tmp.Write("cache/one00001.htm", "x");
   tmp.Write("cache/two00002.HTM", "x");
   tmp.Write("cache/keep.txt", "x");
-  EXPECT_EQ(FindFiles(tmp.File("cache"), "*.htm"),
-            (std::vector<AnsiString>{"one00001.htm", "two00002.HTM"}));
+  // The temporary folder's file system tells names apart by their case.
+  EXPECT_EQ(FindFiles(tmp.File("cache"), "*.htm"), (std::vector<AnsiString>{"one00001.htm"}));
   EXPECT_EQ(FindFiles(tmp.File("cache"), "*", true),
             (std::vector<AnsiString>{"a", "keep.txt", "one00001.htm", "two00002.HTM"}));
   EXPECT_TRUE(FindFiles(tmp.File("missing"), "*").empty());
@@ -171,4 +179,84 @@ TEST(Fileutils, AFailedSafeWriteLeavesTheOldFileAlone) {
   EXPECT_EQ(ReadFileBytes(news), "old news");
   EXPECT_EQ(FindFiles(tmp.Path(), "*"), (std::vector<AnsiString>{"welkatidor.NDT"}));
   EXPECT_FALSE(WriteText(tmp.File("no/such/folder/x.NDT"), "x"));
+}
+
+// Only what a cut-short save of the file itself leaves goes: its name, ".tmp"
+// and 16 lowercase hexadecimal digits, as a regular file. Other files that
+// look alike, and the temporaries of other files, stay.
+TEST(Fileutils, LeftoverTemporariesGoByTheirExactName) {
+  TTempDir tmp;
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"welkatidor.NDT", false},
+      {"welkatidor.NDT.tmp0123456789abcdef", true},
+      {"welkatidor.NDT.tmpfedcba9876543210", true},
+      {"welkatidor.NDT.mine", false},
+      {"welkatidor.NDT.tmp0123456789ABCDEF", false},
+      {"welkatidor.NDT.tmp0123456789abcde", false},
+      {"welkatidor.NDT.tmp0123456789abcdef0", false},
+      {"welkatidor.NDT.tmp0123456789abcdeg", false},
+      {"welkatidor.ndt.tmp0123456789abcdef", false},
+      {"welkatidor.NSC.tmp0123456789abcdef", false},
+      {"xwelkatidor.NDT.tmp0123456789abcdef", false},
+      {"welkatidor.NDT.unread", false},
+  };
+  for (const auto& c : cases)
+    tmp.Write(c.name, "x");
+  std::filesystem::create_directory(tmp.File("welkatidor.NDT.tmp00000000aaaaaaaa"));
+  DeleteLeftoverTemporaries(tmp.File("welkatidor.NDT"));
+  for (const auto& c : cases)
+    EXPECT_EQ(FileExists(tmp.File(c.name)), !c.removed) << c.name;
+  EXPECT_TRUE(DirectoryExists(tmp.File("welkatidor.NDT.tmp00000000aaaaaaaa")));
+
+  // A save killed before its rename leaves a temporary of that pattern.
+  const pid_t child = fork();
+  if (child == 0) {
+    WriteFileSafely(tmp.File("welkatidor.INI"), [](FILE*) { raise(SIGKILL); });
+    _exit(1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto left = [&] { return FindFiles(tmp.Path(), "welkatidor.INI.tmp*"); };
+  ASSERT_EQ(left().size(), 1u);
+  DeleteLeftoverTemporaries(tmp.File("welkatidor.INI"));
+  EXPECT_TRUE(left().empty());
+}
+
+// A sync that fails is a failed write, and the outcome says what it left: a
+// failing sync of the temporary file keeps the old file and leaves no
+// temporary; a failing sync of the folder after the rename leaves the new
+// file in place, not yet sure to be on the disk.
+TEST(Fileutils, ASafeWriteWhoseSyncFailsSaysWhatItLeft) {
+  TTempDir tmp;
+  const std::string target = tmp.File("welkatidor.NDT");
+  struct Case {
+    const char* failing;
+    std::function<bool(const std::string&)> fails;
+    TSafeWrite outcome;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&) { return false; }, TSafeWrite::Durable, "new"},
+      {"the temporary file",
+       [&](const std::string& path) { return path.starts_with(target + ".tmp"); },
+       TSafeWrite::OldKept, "old"},
+      {"the folder", [&](const std::string& path) { return path == tmp.Path(); },
+       TSafeWrite::Unsynced, "new"},
+  };
+  for (const Case& c : cases) {
+    tmp.Write("welkatidor.NDT", "old");
+    const int outcome = RunWithFailingSync(c.fails, [&] {
+      return static_cast<int>(
+          WriteFileDurably(target, [](FILE* file) { std::fputs("new", file); }));
+    });
+    EXPECT_EQ(outcome, static_cast<int>(c.outcome)) << c.failing;
+    EXPECT_EQ(ReadFileBytes(target), c.left) << c.failing;
+    EXPECT_EQ(FindFiles(tmp.Path(), "*"), std::vector<AnsiString>{"welkatidor.NDT"}) << c.failing;
+  }
 }

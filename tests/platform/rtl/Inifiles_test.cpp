@@ -232,3 +232,65 @@ TEST_F(IniFileTest, AnUnreadableFileIsNeverWrittenOver) {
   EXPECT_FALSE(TIniFile(path).Unreadable()) << "its owner still reads it";
   EXPECT_FALSE(TIniFile((dir / "missing.INI").string()).Unreadable());
 }
+
+// The in-memory file reads the file once and writes it once, on UpdateFile:
+// the same changes give the same bytes as the file written at every change,
+// and until the update the file on disk stays as it was.
+TEST_F(IniFileTest, TheInMemoryFileWritesEveryChangeAtOnceOnUpdate) {
+  const std::string old = "; comment line\r\n[Misc]\r\nDebug=604193827\r\nbip=1\r\n"
+                          "\r\n[Gone]\r\nx=1\r\n[Private.Section]\r\na=b\r\nz=9\r\n";
+  const auto change = [](TCustomIniFile& ini) {
+    ini.WriteInteger("MISC", "Bip", 0);
+    ini.WriteString("Misc", "Language", "1000");
+    ini.WriteBool("Request", "Enabled", true);
+    ini.EraseSection("gone");
+    ini.DeleteKey("Private.Section", "Z");
+    ini.WriteString("private.section", "A", "c");
+  };
+  Put(old);
+  TIniFile direct(path);
+  change(direct);
+  const std::string expected = Contents();
+
+  Put(old);
+  TMemIniFile ini(path);
+  change(ini);
+  EXPECT_EQ(Contents(), old) << "a change reached the file before the update";
+  EXPECT_EQ(ini.ReadInteger("Misc", "Language", 0), 1000);
+  EXPECT_FALSE(ini.SectionExists("Gone"));
+  EXPECT_FALSE(ini.ValueExists("Private.Section", "z"));
+  ini.UpdateFile();
+  EXPECT_EQ(Contents(), expected);
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+// On a full disk the update fails as a whole: the old file stays, every byte
+// of it, and no temporary file is left.
+TEST_F(IniFileTest, AFailedUpdateLeavesAllOfTheOldFile) {
+  const std::string old = "[Misc]\r\nBip=1\r\n";
+  Put(old);
+  TMemIniFile ini(path);
+  for (int i = 0; i < 40; ++i)
+    ini.WriteInteger("Keys", "Key" + std::to_string(i), i);
+  {
+    TFileSizeLimit full(static_cast<off_t>(old.size() + 64));
+    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+  }
+  EXPECT_EQ(Contents(), old);
+  EXPECT_EQ(FilesInDir(), 1u);
+  ini.UpdateFile();
+  EXPECT_EQ(TIniFile(path).ReadInteger("Keys", "Key39", 0), 39);
+}
+
+// An in-memory file over a file that cannot be read refuses every change and
+// the update, so that the file is never rebuilt from nothing.
+TEST_F(IniFileTest, TheInMemoryFileNeverWritesOverAnUnreadableFile) {
+  std::filesystem::create_directory(path);
+  TMemIniFile ini(path);
+  EXPECT_TRUE(ini.Unreadable());
+  EXPECT_EQ(ini.ReadInteger("Misc", "Language", 7), 7);
+  EXPECT_THROW(ini.WriteInteger("Misc", "Language", 0), EIniFileException);
+  EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_TRUE(std::filesystem::is_empty(path));
+}

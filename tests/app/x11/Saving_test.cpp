@@ -1,0 +1,212 @@
+// What the program writes, read from its file calls: a close replaces each of
+// its three data files by exactly one rename of a temporary file that was
+// synced to the disk first, and syncs the folder after it, so that neither a
+// kill nor a power cut leaves a file that is neither the old nor the new one;
+// and a start removes the temporary files that a killed save left, and only
+// those.
+#include "tests/app/x11/ProgramProcess.h"
+#include "tests/engine/NewsPages.h"
+#include "tests/support/NginxServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+
+namespace {
+
+using namespace program_process;
+
+// One file call of the trace.
+struct TCall {
+  std::string Name;
+  std::vector<std::string> Paths; // the quoted arguments, in order
+  long Fd = -1;                   // the first argument when it is a number
+  long Result = -1;
+};
+
+// The calls of one thread's trace file, as strace writes them, one a line.
+std::vector<TCall> ReadCalls(const fs::path& file) {
+  static const std::regex line(R"(^(\w+)\((.*)\)\s+=\s+(-?\d+))");
+  static const std::regex quoted(R"("((?:[^"\\]|\\.)*)\")");
+  std::vector<TCall> calls;
+  std::ifstream in(file);
+  for (std::string text; std::getline(in, text);) {
+    std::smatch match;
+    if (!std::regex_search(text, match, line))
+      continue;
+    TCall call{match[1], {}, -1, std::stol(match[3])};
+    const std::string args = match[2];
+    for (std::sregex_iterator it(args.begin(), args.end(), quoted), end; it != end; ++it)
+      call.Paths.push_back((*it)[1]);
+    if (!args.empty() && std::isdigit(static_cast<unsigned char>(args[0])))
+      call.Fd = std::stol(args);
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+bool IsRename(const TCall& call) {
+  return call.Name == "rename" || call.Name == "renameat" || call.Name == "renameat2";
+}
+
+bool IsSync(const TCall& call) {
+  return call.Name == "fsync" || call.Name == "fdatasync";
+}
+
+// What the trace shows of the saves of one data file.
+struct TSaveReport {
+  int Renames = 0;
+  bool TemporaryNamed = false; // the renamed file is the data file's temporary
+  bool SyncedBefore = false;   // it was synced after it was opened, before the rename
+  bool FolderSynced = false;   // the folder was opened and synced after the rename
+};
+
+TSaveReport ReportSaves(const std::vector<TCall>& calls, const std::string& target) {
+  TSaveReport report;
+  const std::string folder = fs::path(target).parent_path().string();
+  const std::regex temporary(
+      std::regex_replace(target, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+      R"(\.tmp[0-9a-f]{16})");
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (!IsRename(calls[i]) || calls[i].Result != 0 || calls[i].Paths.size() != 2 ||
+        calls[i].Paths[1] != target)
+      continue;
+    ++report.Renames;
+    const std::string& renamed = calls[i].Paths[0];
+    report.TemporaryNamed = std::regex_match(renamed, temporary);
+    // The descriptor each path was last opened on, back from the rename.
+    std::map<long, std::string> opened;
+    bool synced = false;
+    for (size_t j = 0; j < i; ++j) {
+      if (calls[j].Name == "openat" && calls[j].Result >= 0 && !calls[j].Paths.empty())
+        opened[calls[j].Result] = calls[j].Paths[0];
+      if (IsSync(calls[j]) && calls[j].Result == 0 && opened[calls[j].Fd] == renamed)
+        synced = true;
+      if (calls[j].Name == "openat" && !calls[j].Paths.empty() && calls[j].Paths[0] == renamed)
+        synced = false;
+    }
+    report.SyncedBefore = synced;
+    long folderFd = -1;
+    for (size_t j = i + 1; j < calls.size() && !IsRename(calls[j]) && !report.FolderSynced; ++j) {
+      if (calls[j].Name == "openat" && calls[j].Result >= 0 && !calls[j].Paths.empty() &&
+          calls[j].Paths[0] == folder)
+        folderFd = calls[j].Result;
+      report.FolderSynced = IsSync(calls[j]) && calls[j].Result == 0 && calls[j].Fd == folderFd;
+    }
+  }
+  return report;
+}
+
+// The program that the tracer of that pid started.
+pid_t TracedProgram(pid_t tracer) {
+  const std::string task = std::to_string(tracer);
+  std::ifstream in("/proc/" + task + "/task/" + task + "/children");
+  pid_t child = -1;
+  in >> child;
+  return child;
+}
+
+// Kills a process that is still there when the scope ends.
+class TKillAtEnd {
+public:
+  explicit TKillAtEnd(pid_t pid) : pid(pid) {}
+  ~TKillAtEnd() {
+    if (pid > 0)
+      kill(pid, SIGKILL);
+  }
+  TKillAtEnd(const TKillAtEnd&) = delete;
+  TKillAtEnd& operator=(const TKillAtEnd&) = delete;
+
+private:
+  pid_t pid;
+};
+
+class Saving : public testing::Test {
+protected:
+  void SetUp() override {
+    display = XDisplay();
+    ASSERT_FALSE(display.empty()) << "no X server could be started for the test";
+    PlaceProgram(folder);
+    WriteFirstRunSettings(folder, "");
+  }
+
+  fs::path Exe() const { return folder.File("welkatidor"); }
+  std::string DataFile(const char* extension) const {
+    return (fs::canonical(folder.Path()) / ("welkatidor." + std::string(extension))).string();
+  }
+
+  std::string display;
+  TTempDir folder;
+};
+
+TEST_F(Saving, ACloseSyncsEachDataFileBeforeAndAfterItsOneRename) {
+  TTempDir pages;
+  pages.Write("harbour.html", DatedTablePage("harbour", 6));
+  TNginxOptions options;
+  options.DocumentRoot = pages.Path();
+  TNginxServer nginx(options);
+  folder.Write("welkatidor.NSC", NumberedSourcesFile({nginx.Url("harbour.html")}));
+  TTempDir traces;
+  {
+    // One trace file per thread, so that no call is split by another's.
+    TProgram program(Exe(), display,
+                     {"strace", "-ff", "-qq", "-s", "4096", "-o", traces.File("trace"), "-e",
+                      "trace=openat,fsync,fdatasync,rename,renameat,renameat2"});
+    const unsigned long window = VisibleWindow(display, "Welka Tidor");
+    ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
+    // A tracer that is killed lets its tracee run on: the program goes too.
+    const TKillAtEnd traced(TracedProgram(program.Pid()));
+    ASSERT_TRUE(WaitUntil([&] {
+      return nginx.AccessLog().find("harbour.html") != std::string::npos;
+    })) << "the page was never fetched";
+    ASSERT_EQ(CloseByWindowManager(program, display, window), 0);
+  }
+  // Every save runs on the main thread: the one thread whose trace renames.
+  std::vector<TCall> calls;
+  for (const auto& trace : fs::directory_iterator(traces.Path())) {
+    std::vector<TCall> thread = ReadCalls(trace.path());
+    if (std::any_of(thread.begin(), thread.end(), IsRename))
+      calls = std::move(thread);
+  }
+  ASSERT_NE(std::find_if(calls.begin(), calls.end(), IsRename), calls.end())
+      << "the trace shows no rename";
+  for (const char* extension : {"INI", "NSC", "NDT"}) {
+    const TSaveReport report = ReportSaves(calls, DataFile(extension));
+    EXPECT_EQ(report.Renames, 1) << extension;
+    EXPECT_TRUE(report.TemporaryNamed) << extension;
+    EXPECT_TRUE(report.SyncedBefore) << extension << ": the temporary file was not synced";
+    EXPECT_TRUE(report.FolderSynced) << extension << ": the folder was not synced after";
+  }
+  EXPECT_NE(ReadFileBytes(DataFile("NDT")).find("Source 1"), std::string::npos) << "no news saved";
+}
+
+// A start removes what saves killed before their rename left beside the three
+// data files, by the exact name such a save gives them, and nothing else.
+TEST_F(Saving, AStartRemovesTheLeftoverTemporariesOfItsFilesOnly) {
+  struct Case {
+    const char* Name;
+    bool Removed;
+  };
+  const Case cases[] = {
+      {"welkatidor.INI.tmp0123456789abcdef", true},
+      {"welkatidor.NSC.tmp89abcdef01234567", true},
+      {"welkatidor.NDT.tmpfedcba9876543210", true},
+      {"welkatidor.NDT.mine", false},
+      {"welkatidor.NDT.tmp0123", false},
+      {"welkatidor.NDT.tmp0123456789ABCDEF", false},
+      {"welkatidor.NDT.unread", false},
+      {"other.NDT.tmp0123456789abcdef", false},
+  };
+  for (const Case& c : cases)
+    folder.Write(c.Name, "left");
+  TProgram program(Exe(), display);
+  ASSERT_NE(VisibleWindow(display, "Welka Tidor"), 0u) << ReadFileBytes(folder.File("program.log"));
+  for (const Case& c : cases)
+    EXPECT_EQ(fs::exists(folder.File(c.Name)), !c.Removed) << c.Name;
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(Patience), 0);
+}
+
+} // namespace
