@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/autoproxy/Pacscript.h"
+#include "platform/rtl/Syscall.h"
 
 namespace {
 
@@ -36,15 +37,8 @@ bool Fail(DWORD code) {
 }
 
 void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return;
-    done += static_cast<size_t>(written);
-  }
+  TransferAll(text.size(),
+              [&](size_t done, size_t left) { return write(fd, text.data() + done, left); });
 }
 
 // Reads the child's answer until it closes the pipe or the time limit passes.
@@ -64,9 +58,7 @@ bool ReadAnswer(int fd, std::string& answer) {
       continue;
     if (ready <= 0)
       return false;
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
+    const ssize_t got = RetryOnSignal([&] { return read(fd, buffer, sizeof buffer); });
     if (got <= 0)
       return true;
     answer.append(buffer, static_cast<size_t>(got));
@@ -127,8 +119,7 @@ bool RunBounded(const TLoadedScript& script, const std::string& url, const std::
   if (!complete)
     kill(child, SIGKILL);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  RetryOnSignal([&] { return waitpid(child, &status, 0); });
   return complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
