@@ -17,6 +17,7 @@
 
 #include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "tests/support/XServer.h"
 
 namespace program_process {
@@ -38,13 +39,7 @@ constexpr auto Patience = 30s;
 
 // Polls until done holds or the patience runs out; whether it held.
 template <class Done> bool WaitUntil(Done done, std::chrono::milliseconds patience = Patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
+  return PollUntil(done, patience, 100ms);
 }
 
 // The visible windows of exactly that name on the display, as xdotool lists
