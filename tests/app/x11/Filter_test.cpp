@@ -161,23 +161,7 @@ protected:
         "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &g.x, &g.y, &g.width, &g.height);
     return g;
   }
-  // A click at a spot of a window; the pointer comes there first.
-  void Click(unsigned long window, int x, int y) const {
-    X("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-      std::to_string(y) + " click 1");
-  }
-  // What a window shows, as a digest; "" once it no longer shows.
-  std::string Look(unsigned long window) const {
-    return Shell("DISPLAY=" + display + " import -window " + std::to_string(window) +
-                 " ppm:- 2>/dev/null | md5sum");
-  }
-  // A click whose answer is a change of the window: it waits until the
-  // window shows something new. The program takes the clicks in their order.
-  void ClickAndWaitForChange(unsigned long window, int x, int y) const {
-    const std::string before = Look(window);
-    Click(window, x, y);
-    WaitUntil([&] { return Look(window) != before; });
-  }
+  void Click(unsigned long window, int x, int y) const { ClickAt(display, window, x, y); }
   // Keywords typed as a user types them: what was in the box goes first.
   void TypeKeywords(const std::string& text) const {
     X("key ctrl+a BackSpace");
@@ -336,7 +320,7 @@ TEST_F(FilterProgram, ThePlaceholderIsNoKeywordAfterALanguageSwitch) {
   const unsigned long wizard = VisibleWindow(display, "Welka Tidor settings");
   ASSERT_NE(wizard, 0u);
   for (const auto& [x, y] : {kWizardOptions, kLanguageTab, kFrench, kOptionsOk, kWizardOk})
-    ClickAndWaitForChange(wizard, x, y);
+    ClickAndWaitForChange(display, wizard, x, y);
   ASSERT_EQ(OtherWindow(wizard), main);
   PhotographWindow(display, main, "placeholder-main-fr.png");
   ASSERT_NO_FATAL_FAILURE(

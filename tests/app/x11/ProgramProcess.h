@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
@@ -67,6 +68,41 @@ inline fs::path PhotographWindow(const std::string& display, unsigned long windo
   const fs::path file = ScreenshotFolder / name;
   Shell("DISPLAY=" + display + " import -window " + std::to_string(window) + " " + file.string());
   return file;
+}
+
+// A click at a spot of a window; the pointer comes there first.
+inline void ClickAt(const std::string& display, unsigned long window, int x, int y) {
+  Shell("DISPLAY=" + display + " xdotool mousemove --window " + std::to_string(window) + " " +
+        std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// What a window shows below its title strip, as a digest; the digest of
+// nothing once it no longer shows. The skinned windows' title strips scroll
+// their text all the time, so they are left out.
+inline std::string WindowLook(const std::string& display, unsigned long window) {
+  constexpr int TitleStrip = 30;
+  return Shell("DISPLAY=" + display + " import -window " + std::to_string(window) +
+               " ppm:- 2>/dev/null | convert ppm:- -chop 0x" + std::to_string(TitleStrip) +
+               " ppm:- 2>/dev/null | md5sum");
+}
+
+// A click whose answer is a change of the window: it waits until the window
+// shows something new; whether it did. The program takes the clicks in their
+// order.
+inline bool ClickAndWaitForChange(const std::string& display, unsigned long window, int x, int y) {
+  const std::string before = WindowLook(display, window);
+  ClickAt(display, window, x, y);
+  return WaitUntil([&] { return WindowLook(display, window) != before; });
+}
+
+// Waits until a window shows the same in two looks one after the other: what
+// it was drawing is done.
+inline bool WaitUntilSettled(const std::string& display, unsigned long window) {
+  std::string last = WindowLook(display, window);
+  return WaitUntil([&] {
+    const std::string look = WindowLook(display, window);
+    return std::exchange(last, look) == look;
+  });
 }
 
 // Where the first rows of the windows' grids are in their photographs.
