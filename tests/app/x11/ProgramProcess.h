@@ -82,7 +82,7 @@ inline void ClickAt(const std::string& display, unsigned long window, int x, int
 inline std::string WindowLook(const std::string& display, unsigned long window) {
   constexpr int TitleStrip = 30;
   return Shell("DISPLAY=" + display + " import -window " + std::to_string(window) +
-               " ppm:- 2>/dev/null | convert ppm:- -chop 0x" + std::to_string(TitleStrip) +
+               " -crop 100000x100000+0+" + std::to_string(TitleStrip) +
                " ppm:- 2>/dev/null | md5sum");
 }
 
