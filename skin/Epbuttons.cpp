@@ -118,14 +118,16 @@ void TepSpeedButton::UpdateExclusive() {
   if (groupIndex == 0 || Parent() == nullptr)
     return;
   TMessage message{CM_BUTTONPRESSED, static_cast<WPARAM>(groupIndex),
-                   reinterpret_cast<LPARAM>(this), 0};
+                   reinterpret_cast<LPARAM>(static_cast<TObject*>(this)), 0};
   Parent()->Broadcast(message);
 }
 
 void TepSpeedButton::CMButtonPressed(TMessage& Message) {
-  if (Message.WParam != static_cast<WPARAM>(groupIndex))
+  // Other kinds of buttons use the notice too: only speed buttons of this
+  // kind are taken as group members.
+  auto* sender = dynamic_cast<TepSpeedButton*>(reinterpret_cast<TObject*>(Message.LParam));
+  if (sender == nullptr || Message.WParam != static_cast<WPARAM>(groupIndex))
     return;
-  auto* sender = reinterpret_cast<TepSpeedButton*>(Message.LParam);
   if (sender != this && sender->down && down) {
     down = false;
     state = bsUp;
