@@ -81,6 +81,7 @@ inline void ClickAt(const std::string& display, unsigned long window, int x, int
 // their text all the time, so they are left out.
 inline std::string WindowLook(const std::string& display, unsigned long window) {
   constexpr int TitleStrip = 30;
+  // A crop larger than any window keeps all of it below the strip.
   return Shell("DISPLAY=" + display + " import -window " + std::to_string(window) +
                " -crop 100000x100000+0+" + std::to_string(TitleStrip) +
                " ppm:- 2>/dev/null | md5sum");
