@@ -90,15 +90,7 @@ int main() {
     page.anchors = BestSeconds([&] {
       CHtmlHrefExtractor extractor;
       anchors = 0;
-      int position = 0;
-      int end = 0;
-      for (int from = 0;; from = end) {
-        position = from;
-        const bool found = extractor.ExtractNextHRef(html, position, end);
-        if (position < 0)
-          break;
-        anchors += found ? 1 : 0;
-      }
+      extractor.ForEachHRef(html, [&anchors](int, int) { ++anchors; });
     });
     const double n = static_cast<double>(html.size());
     std::printf("%-48s %10zu %12.1f %12.1f %12.1f %12.1f %12.1f %8d\n", path.filename().c_str(),

@@ -964,9 +964,9 @@ int GzipHeaderLength(const unsigned char* data, int length) {
 }
 
 // The decoded output, filled by moves from the queue. Each growth leaves
-// 1024 bytes of slack as the system always did, but at least doubles the
-// buffer: growing by the queued amount alone copies a large page over again
-// for nearly every 256-byte piece.
+// 1024 bytes of slack and at least doubles the buffer: growing by the queued
+// amount alone copies a large page over again for nearly every 256-byte
+// piece.
 class TDecodedOutput {
 public:
   void Move(CryptoPP::ByteQueue& queue) {

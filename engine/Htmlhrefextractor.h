@@ -15,6 +15,19 @@ public:
   // (the end of the text when it has none), so that a walk calling again with
   // end always moves on and ends.
   bool ExtractNextHRef(std::string_view html, int& position, int& end);
+  // The walk over every anchor of the text: Visit(position, end) for each one
+  // that ExtractNextHRef finds, with href and text set meanwhile.
+  template <class TVisit> void ForEachHRef(std::string_view html, TVisit&& Visit) {
+    int end = 0;
+    for (int from = 0;; from = end) {
+      int position = from;
+      const bool found = ExtractNextHRef(html, position, end);
+      if (position < 0)
+        return;
+      if (found)
+        Visit(position, end);
+    }
+  }
   // 0 when the text has an anchor, -1 otherwise.
   int ExtractFirstHRef(std::string_view html);
 

@@ -209,7 +209,8 @@ size_t RemoveWhiteSpace(char* text, size_t length) {
 // The URL as a file name: letters and digits kept, every other character
 // '_', then ".htm". A '_' of the URL is written "-5F" first, so that
 // "a_b" and "a-b" do not share their copies; no character becomes '-'
-// otherwise, and a name without '_' in its URL is the one it always was.
+// otherwise, so that the copies of a URL without '_' keep the names that the
+// page-change items of a saved news file link to.
 AnsiString CacheFileName(const AnsiString& url) {
   AnsiString name;
   for (const char c : Trim(url)) {

@@ -20,7 +20,8 @@ namespace {
 constexpr int kSetSize = 10;
 using TPatternSet = std::array<std::unique_ptr<TPCRegexp>, kSetSize>;
 
-// The month alternation is kept exactly as the system has always read it:
+// The month alternation is the one the sources' dates are matched by, quirks
+// and all, so that a page yields the items its source was set up to find:
 // a[v|p]r, ma[i|y] and ju[i|l] are character classes with a bar in them, and
 // "au|g|o]" makes "au", "g" and "o]" alternatives of their own.
 #define WT_MONTHS "(jan|fev|feb|mar|a[v|p]r|ma[i|y]|jun|ju[i|l]|au|g|o]|sep|oct|nov|dec)"

@@ -33,6 +33,20 @@ void MapPixels(TGIFSubImage* Frame, const std::vector<int>& Map) {
   Frame->FreeMask();
 }
 
+// Visit(frame, its colour table, its transparent index or -1) for every frame
+// with pixels.
+template <class TVisit> void ForEachFrameWithPixels(TGIFImageList* Images, TVisit&& Visit) {
+  for (int i = 0; i < Images->GetCount(); ++i) {
+    TGIFSubImage* frame = Images->SubImages(i);
+    if (frame->Empty())
+      continue;
+    const TGIFGraphicControlExtension* gce = frame->GraphicControlExtension();
+    const int transparentIndex =
+        frame->Transparent() && gce != nullptr ? gce->TransparentColorIndex() : -1;
+    Visit(frame, *frame->ActiveColorMap(), transparentIndex);
+  }
+}
+
 int Distance(const TGIFColor& A, const TGIFColor& B) {
   return std::abs(A.Red - B.Red) + std::abs(A.Green - B.Green) + std::abs(A.Blue - B.Blue);
 }
@@ -124,15 +138,8 @@ void TGIFImage::OptimizeColorMap() {
       }
     uses.push_back({Color, Count});
   };
-  for (int i = 0; i < images->GetCount(); ++i) {
-    TGIFSubImage* frame = images->SubImages(i);
-    if (frame->Empty())
-      continue;
-    const TGIFColorMap* map = frame->ActiveColorMap();
-    TGIFGraphicControlExtension* gce = frame->GraphicControlExtension();
-    const int transparentIndex =
-        frame->Transparent() && gce != nullptr ? gce->TransparentColorIndex() : -1;
-    std::vector<int> histogram(static_cast<size_t>(map->Count()), 0);
+  auto count = [&](TGIFSubImage* frame, const TGIFColorMap& map, int transparentIndex) {
+    std::vector<int> histogram(static_cast<size_t>(map.Count()), 0);
     bool sawTransparent = false;
     for (size_t p = 0; p < frame->DataSize(); ++p) {
       const int pixel = frame->Data()[p];
@@ -140,20 +147,21 @@ void TGIFImage::OptimizeColorMap() {
         sawTransparent = true;
         continue;
       }
-      if (pixel >= map->Count())
+      if (pixel >= map.Count())
         throw GIFException(sInvalidColor);
       if (histogram[static_cast<size_t>(pixel)] < INT_MAX)
         ++histogram[static_cast<size_t>(pixel)];
     }
     if (transparentIndex >= 0 && !sawTransparent) {
-      gce->SetTransparent(false);
-      gce->SetTransparentColorIndex(0);
+      frame->GraphicControlExtension()->SetTransparent(false);
+      frame->GraphicControlExtension()->SetTransparentColorIndex(0);
     }
     anyTransparent |= sawTransparent;
-    for (int c = 0; c < map->Count(); ++c)
+    for (int c = 0; c < map.Count(); ++c)
       if (histogram[static_cast<size_t>(c)] > 0)
-        add(map->Data(c), histogram[static_cast<size_t>(c)]);
-  }
+        add(map.Data(c), histogram[static_cast<size_t>(c)]);
+  };
+  ForEachFrameWithPixels(images.get(), count);
   std::stable_sort(uses.begin(), uses.end(),
                    [](const TUse& a, const TUse& b) { return a.Count > b.Count; });
   const size_t keep = std::min(uses.size(), size_t{anyTransparent ? 255u : 256u});
@@ -173,17 +181,10 @@ void TGIFImage::OptimizeColorMap() {
   const int transparentIndex = anyTransparent ? static_cast<int>(table.size()) : -1;
   if (anyTransparent)
     table.push_back(TGIFColor{});
-  for (int i = 0; i < images->GetCount(); ++i) {
-    TGIFSubImage* frame = images->SubImages(i);
-    if (frame->Empty())
-      continue;
-    const TGIFColorMap* map = frame->ActiveColorMap();
-    TGIFGraphicControlExtension* gce = frame->GraphicControlExtension();
-    const bool transparent = frame->Transparent() && gce != nullptr;
-    const int oldTransparent = transparent ? gce->TransparentColorIndex() : -1;
-    std::vector<int> remap(static_cast<size_t>(map->Count()));
-    for (int c = 0; c < map->Count(); ++c)
-      remap[static_cast<size_t>(c)] = newIndex(map->Data(c));
+  auto remapFrame = [&](TGIFSubImage* frame, const TGIFColorMap& map, int oldTransparent) {
+    std::vector<int> remap(static_cast<size_t>(map.Count()));
+    for (int c = 0; c < map.Count(); ++c)
+      remap[static_cast<size_t>(c)] = newIndex(map.Data(c));
     for (size_t p = 0; p < frame->DataSize(); ++p) {
       uint8_t& pixel = frame->Data()[p];
       pixel = static_cast<uint8_t>(pixel == oldTransparent ? transparentIndex
@@ -191,7 +192,8 @@ void TGIFImage::OptimizeColorMap() {
     }
     frame->FreeBitmap();
     frame->FreeMask();
-  }
+  };
+  ForEachFrameWithPixels(images.get(), remapFrame);
   for (int i = 0; i < images->GetCount(); ++i)
     images->SubImages(i)->ColorMap()->Clear();
   GlobalColorMap()->ImportColorMap(table.data(), static_cast<int>(table.size()));

@@ -18,6 +18,16 @@ TColor Dark(TColor C) {
   return RGBChange(C, -65, -65, -65);
 }
 
+// The face effect of the gradient buttons: the gradient when it is on, else
+// the parent's image averaged with Color when the middle is transparent.
+void AddFaceEffect(TEffectBmp* Bmp, bool Gradient, TColor GradColor, TGradKind Kind,
+                   bool MiddleTransparent, TColor Color) {
+  if (Gradient)
+    Bmp->AddGradColor(GradColor, Kind);
+  else if (MiddleTransparent)
+    Bmp->AddMiddleColor(Color);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TepSpeedButton
@@ -97,16 +107,10 @@ void TepSpeedButton::SetAllowAllUp(bool Value) {
 }
 
 void TepSpeedButton::SetDown(bool Value) {
-  if (groupIndex == 0)
-    Value = false;
-  if (Value == down)
+  if (!TakeGroupDown(down, state, Value, groupIndex, allowAllUp))
     return;
-  if (down && !allowAllUp)
-    return;
-  down = Value;
-  state = Value ? bsExclusive : bsUp;
   XPaint();
-  if (Value)
+  if (down)
     UpdateExclusive();
 }
 
@@ -114,14 +118,16 @@ void TepSpeedButton::UpdateExclusive() {
   if (groupIndex == 0 || Parent() == nullptr)
     return;
   TMessage message{CM_BUTTONPRESSED, static_cast<WPARAM>(groupIndex),
-                   reinterpret_cast<LPARAM>(this), 0};
+                   reinterpret_cast<LPARAM>(static_cast<TObject*>(this)), 0};
   Parent()->Broadcast(message);
 }
 
 void TepSpeedButton::CMButtonPressed(TMessage& Message) {
-  if (Message.WParam != static_cast<WPARAM>(groupIndex))
+  // Other kinds of buttons use the notice too: only speed buttons of this
+  // kind are taken as group members.
+  auto* sender = dynamic_cast<TepSpeedButton*>(reinterpret_cast<TObject*>(Message.LParam));
+  if (sender == nullptr || Message.WParam != static_cast<WPARAM>(groupIndex))
     return;
-  auto* sender = reinterpret_cast<TepSpeedButton*>(Message.LParam);
   if (sender != this && sender->down && down) {
     down = false;
     state = bsUp;
@@ -250,10 +256,8 @@ void TepSpeedButton::CMTextChanged(TMessage& Message) {
 }
 
 void TepSpeedButton::PaintEffects() {
-  if (gradEffect)
-    EfBmp()->AddGradColor(GradientColor(), gradKind);
-  else if (Transparent() && middleTransparent)
-    EfBmp()->AddMiddleColor(Color());
+  AddFaceEffect(EfBmp(), gradEffect, GradientColor(), gradKind, Transparent() && middleTransparent,
+                Color());
 }
 
 // The parent's image averaged with a gradient on the button's colour.
@@ -852,10 +856,8 @@ void TepFocusButton::SetFrameWidth(int Value) {
 }
 
 void TepFocusButton::PaintEffects() {
-  if (gradEffect)
-    EfBmp()->AddGradColor(GradientColor(), gradKind);
-  else if (Transparent() && middleTransparent)
-    EfBmp()->AddMiddleColor(Color());
+  AddFaceEffect(EfBmp(), gradEffect, GradientColor(), gradKind, Transparent() && middleTransparent,
+                Color());
 }
 
 void TepFocusButton::PaintFace() {

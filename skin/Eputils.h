@@ -124,3 +124,20 @@ private:
   int size = 0;
   std::vector<uint32_t> words;
 };
+
+// ---------------------------------------------------------------- grouped speed buttons
+
+// The Down rule of a grouped speed button: outside a group it stays up, and a
+// group that does not allow all buttons up keeps its down button down. When
+// Value is taken, Down and State (exclusive or up) follow it and the answer
+// is true.
+template <class TState>
+bool TakeGroupDown(bool& Down, TState& State, bool Value, int GroupIndex, bool AllowAllUp) {
+  if (GroupIndex == 0)
+    Value = false;
+  if (Value == Down || (Down && !AllowAllUp))
+    return false;
+  Down = Value;
+  State = Value ? TState::bsExclusive : TState::bsUp;
+  return true;
+}

@@ -93,6 +93,24 @@ uint32_t ReadRegionData(TStream& Stream, std::unique_ptr<uint8_t[]>& Data) {
   return size;
 }
 
+namespace {
+
+// The reader of a shaped control's "Region": the block goes to NewShape, a
+// count of 0 means no shape.
+template <class TShaped>
+void ReadRegionProperty(TStream& Stream, TShaped& Control,
+                        void (TShaped::*NewShape)(uint32_t, const uint8_t*),
+                        void (TShaped::*NoShape)()) {
+  std::unique_ptr<uint8_t[]> data;
+  const uint32_t size = ReadRegionData(Stream, data);
+  if (size == 0)
+    (Control.*NoShape)();
+  else
+    (Control.*NewShape)(size, data.get());
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- TepRegionForm
 
 TepRegionForm::TepRegionForm(TComponent* AOwner)
@@ -258,13 +276,7 @@ void TepRegionForm::DefineProperties(TFiler& Filer) {
 }
 
 void TepRegionForm::ReadData(TStream& Stream) {
-  std::unique_ptr<uint8_t[]> data;
-  const uint32_t size = ReadRegionData(Stream, data);
-  if (size == 0) {
-    ClearRegion();
-    return;
-  }
-  NewRegion(size, data.get());
+  ReadRegionProperty(Stream, *this, &TepRegionForm::NewRegion, &TepRegionForm::ClearRegion);
 }
 
 void TepRegionForm::WriteData(TStream& Stream) {
@@ -385,12 +397,8 @@ void TepRegionGraphicControl::DefineProperties(TFiler& Filer) {
 }
 
 void TepRegionGraphicControl::ReadData(TStream& Stream) {
-  std::unique_ptr<uint8_t[]> data;
-  const uint32_t size = ReadRegionData(Stream, data);
-  if (size == 0)
-    ClearRegion();
-  else
-    NewRegion(size, data.get());
+  ReadRegionProperty(Stream, *this, &TepRegionGraphicControl::NewRegion,
+                     &TepRegionGraphicControl::ClearRegion);
 }
 
 void TepRegionGraphicControl::WriteData(TStream& Stream) {
@@ -696,20 +704,10 @@ void TepRegionSpeedButton::SetGroupIndex(int Value) {
 }
 
 void TepRegionSpeedButton::SetDown(bool Value) {
-  if (groupIndex == 0)
-    Value = false;
-  if (Value == down)
+  if (!TakeGroupDown(down, state, Value, groupIndex, allowAllUp))
     return;
-  if (down && !allowAllUp)
-    return;
-  down = Value;
-  if (Value) {
-    state = TButtonState::bsExclusive;
-  } else {
-    state = TButtonState::bsUp;
-  }
   Invalidate();
-  if (Value)
+  if (down)
     UpdateExclusive();
 }
 

@@ -25,6 +25,7 @@
 
 #include "platform/autoproxy/Autoproxy.h"
 #include "platform/autoproxy/Pacscript.h"
+#include "platform/rtl/Syscall.h"
 
 const char AutoProxyEvaluatorArgument[] = "--proxy-script-evaluator";
 
@@ -107,15 +108,9 @@ std::string Flag(bool value) {
 // whose caller is gone or answers amiss ends.
 
 bool SendAll(const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t sent = send(LinkFd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR)
-      continue;
-    if (sent <= 0)
-      return false;
-    done += static_cast<size_t>(sent);
-  }
-  return true;
+  return TransferAll(bytes.size(), [&](size_t done, size_t left) {
+           return send(LinkFd, bytes.data() + done, left, MSG_NOSIGNAL);
+         }) == bytes.size();
 }
 
 // What came from the caller and was not taken yet; made on first use, as
@@ -131,9 +126,7 @@ bool Receive(TMessage& message) {
     if (taken != TTaken::Nothing)
       return taken == TTaken::Message;
     char buffer[16384];
-    const ssize_t got = recv(LinkFd, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR)
-      continue;
+    const ssize_t got = RetryOnSignal([&] { return recv(LinkFd, buffer, sizeof buffer, 0); });
     if (got <= 0)
       return false;
     Received().append(buffer, static_cast<size_t>(got));
@@ -417,8 +410,7 @@ TEvaluation RunBounded(const std::string& script, const std::string& url, const 
   if (outcome != TEvaluation::Answered)
     kill(child, SIGKILL);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  RetryOnSignal([&] { return waitpid(child, &status, 0); });
   if (outcome == TEvaluation::Answered && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
     return TEvaluation::Failed;
   return outcome;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Object lifetime
@@ -783,12 +784,19 @@ WT_DC_SETTER(SetStretchBltMode, GetStretchBltMode, StretchMode, int)
 WT_DC_SETTER(SetMapMode, GetMapMode, MapMode, int)
 #undef WT_DC_SETTER
 
-COLORREF SetBkColor(HDC DC, COLORREF Color) {
+namespace {
+
+// A context keeps its colours as plain RGB: the top byte of a COLORREF is dropped.
+COLORREF SwapColor(HDC DC, COLORREF TDcState::*Field, COLORREF Color) {
   if (DC == nullptr)
     return CLR_INVALID;
-  const COLORREF old = DC->State.BkColor;
-  DC->State.BkColor = Color & 0xFFFFFF;
-  return old;
+  return std::exchange(DC->State.*Field, Color & 0xFFFFFF);
+}
+
+} // namespace
+
+COLORREF SetBkColor(HDC DC, COLORREF Color) {
+  return SwapColor(DC, &TDcState::BkColor, Color);
 }
 
 COLORREF GetBkColor(HDC DC) {
@@ -796,11 +804,7 @@ COLORREF GetBkColor(HDC DC) {
 }
 
 COLORREF SetTextColor(HDC DC, COLORREF Color) {
-  if (DC == nullptr)
-    return CLR_INVALID;
-  const COLORREF old = DC->State.TextColor;
-  DC->State.TextColor = Color & 0xFFFFFF;
-  return old;
+  return SwapColor(DC, &TDcState::TextColor, Color);
 }
 
 COLORREF GetTextColor(HDC DC) {

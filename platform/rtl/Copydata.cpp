@@ -1,5 +1,7 @@
 #include "platform/rtl/Copydata.h"
 
+#include "platform/rtl/Syscall.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -33,30 +35,15 @@ bool SameUser(int fd) {
 
 bool ReadAll(int fd, void* buffer, size_t size) {
   auto* p = static_cast<char*>(buffer);
-  while (size > 0) {
-    const ssize_t n = ::recv(fd, p, size, 0);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return TransferAll(
+             size, [&](size_t done, size_t left) { return ::recv(fd, p + done, left, 0); }) == size;
 }
 
 bool WriteAll(int fd, const void* buffer, size_t size) {
   const auto* p = static_cast<const char*>(buffer);
-  while (size > 0) {
-    const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return TransferAll(size, [&](size_t done, size_t left) {
+           return ::send(fd, p + done, left, MSG_NOSIGNAL);
+         }) == size;
 }
 
 // The wire form: sender handle, data word, byte count, then the bytes; the

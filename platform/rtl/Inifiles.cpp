@@ -1,6 +1,7 @@
 #include "platform/rtl/Inifiles.h"
 
 #include "platform/rtl/Fileutils.h"
+#include "platform/rtl/Syscall.h"
 
 #include <cctype>
 #include <cerrno>
@@ -139,11 +140,9 @@ bool ReadLines(const AnsiString& fileName, std::vector<AnsiString>& lines) {
   AnsiString text;
   char buffer[65536];
   while (whole) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = RetryOnSignal([&] { return ::read(fd, buffer, sizeof buffer); });
     if (n == 0)
       break;
-    if (n < 0 && errno == EINTR)
-      continue;
     whole = n > 0;
     if (whole)
       text.append(buffer, static_cast<size_t>(n));

@@ -1,5 +1,7 @@
 #include "platform/rtl/Streams.h"
 
+#include "platform/rtl/Syscall.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -182,24 +184,14 @@ bool TFileStream::CanWriteInBuffer() const {
 }
 
 int TFileStream::ReadDirect(uint8_t* Buffer, size_t Count, int64_t At) {
-  for (;;) {
-    const ssize_t n = pread(handle, Buffer, Count, At);
-    if (n >= 0 || errno != EINTR)
-      return static_cast<int>(std::max<ssize_t>(n, 0));
-  }
+  const ssize_t n = RetryOnSignal([&] { return pread(handle, Buffer, Count, At); });
+  return static_cast<int>(std::max<ssize_t>(n, 0));
 }
 
 int TFileStream::WriteDirect(const uint8_t* Buffer, size_t Count, int64_t At) {
-  size_t done = 0;
-  while (done < Count) {
-    const ssize_t n = pwrite(handle, Buffer + done, Count - done, At + static_cast<int64_t>(done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<int>(done);
+  return static_cast<int>(TransferAll(Count, [&](size_t done, size_t left) {
+    return pwrite(handle, Buffer + done, left, At + static_cast<int64_t>(done));
+  }));
 }
 
 bool TFileStream::FillBuffer() {

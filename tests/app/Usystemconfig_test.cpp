@@ -10,13 +10,67 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace std::string_literals;
 
 namespace {
+
+// A key of the settings object: its default from a missing file, and a value
+// of its own that a save writes and a load reads back.
+struct TKeyCase {
+  std::function<void(CSystemConfigurator&)> Write;
+  // Whether the key holds its default (or, written, its own value).
+  std::function<testing::AssertionResult(const CSystemConfigurator&, bool written)> Holds;
+};
+
+template <class T>
+TKeyCase Key(const char* Name, T CSystemConfigurator::*Field, T Default, T Written) {
+  return {[=](CSystemConfigurator& s) { s.*Field = Written; },
+          [=](const CSystemConfigurator& s, bool written) {
+            const T& wanted = written ? Written : Default;
+            if (s.*Field == wanted)
+              return testing::AssertionSuccess();
+            return testing::AssertionFailure() << Name << " is " << testing::PrintToString(s.*Field)
+                                               << ", not " << testing::PrintToString(wanted);
+          }};
+}
+
+using TWidths3 = std::array<int32_t, 3>;
+const TKeyCase kKeys[] = {
+    Key("newsColWidth", &CSystemConfigurator::newsColWidth, TWidths3{20, 40, 40},
+        TWidths3{101, 102, 103}),
+    Key("fullModeColWidth", &CSystemConfigurator::fullModeColWidth, TWidths3{20, 40, 40},
+        TWidths3{111, 112, 113}),
+    Key("wizColWidth", &CSystemConfigurator::wizColWidth, std::array<int32_t, 4>{25, 50, 25, 60},
+        std::array<int32_t, 4>{121, 122, 123, 124}),
+    Key("mainLeft", &CSystemConfigurator::mainLeft, 25, 131),
+    Key("mainTop", &CSystemConfigurator::mainTop, 25, 132),
+    Key("wizardLeft", &CSystemConfigurator::wizardLeft, 25, 133),
+    Key("wizardTop", &CSystemConfigurator::wizardTop, 25, 134),
+    Key("hintHidePause", &CSystemConfigurator::hintHidePause, 2500, 1400),
+    Key("hintShortPause", &CSystemConfigurator::hintShortPause, 50, 70),
+    Key("hintPause", &CSystemConfigurator::hintPause, 500, 900),
+    Key("maxTimeOut", &CSystemConfigurator::maxTimeOut, 60, 45),
+    Key("timeOut", &CSystemConfigurator::timeOut, 20, 33),
+    Key("maxRequest", &CSystemConfigurator::maxRequest, 3, 7),
+    Key("autoProxy", &CSystemConfigurator::autoProxy, false, true),
+    Key("useProxyScript", &CSystemConfigurator::useProxyScript, false, true),
+    Key("proxyScript", &CSystemConfigurator::proxyScript, AnsiString(""),
+        AnsiString("http://127.0.0.1:8080/proxy.pac")),
+    Key("enableProxy", &CSystemConfigurator::enableProxy, false, true),
+    Key("proxyHost", &CSystemConfigurator::proxyHost, AnsiString(""), AnsiString("127.0.0.1")),
+    Key("proxyPort", &CSystemConfigurator::proxyPort, AnsiString("80"), AnsiString("3128")),
+    Key("proxyOverride", &CSystemConfigurator::proxyOverride, true, false),
+    Key("maxEvents", &CSystemConfigurator::maxEvents, 2500, 600),
+    Key("beep", &CSystemConfigurator::beep, true, false),
+    Key("language", &CSystemConfigurator::language, 0, 1000),
+    Key("alwaysOnTop", &CSystemConfigurator::alwaysOnTop, false, true),
+};
 
 class Settings : public testing::Test {
 protected:
@@ -41,32 +95,10 @@ TEST_F(Settings, AMissingFileGivesEveryDefault) {
   EXPECT_EQ(NormalFont->Name(), "Arial");
 
   LoadFrom("");
-  EXPECT_EQ(settings.newsColWidth, (std::array<int32_t, 3>{20, 40, 40}));
-  EXPECT_EQ(settings.fullModeColWidth, (std::array<int32_t, 3>{20, 40, 40}));
-  EXPECT_EQ(settings.wizColWidth, (std::array<int32_t, 4>{25, 50, 25, 60}));
-  EXPECT_EQ(settings.hintHidePause, 2500);
-  EXPECT_EQ(settings.hintShortPause, 50);
-  EXPECT_EQ(settings.hintPause, 500);
-  EXPECT_EQ(settings.maxTimeOut, 60);
-  EXPECT_EQ(settings.timeOut, 20);
-  EXPECT_EQ(settings.maxRequest, 3);
-  EXPECT_FALSE(settings.autoProxy);
-  EXPECT_FALSE(settings.useProxyScript);
-  EXPECT_EQ(settings.proxyScript, "");
-  EXPECT_FALSE(settings.enableProxy);
-  EXPECT_EQ(settings.proxyHost, "");
-  EXPECT_EQ(settings.proxyPort, "80");
-  EXPECT_TRUE(settings.proxyOverride);
+  for (const TKeyCase& key : kKeys)
+    EXPECT_TRUE(key.Holds(settings, false));
   EXPECT_EQ(HoursToKeep, 2500);
-  EXPECT_EQ(settings.maxEvents, 2500);
-  EXPECT_TRUE(settings.beep);
   EXPECT_FALSE(settings.debug);
-  EXPECT_EQ(settings.language, 0);
-  EXPECT_FALSE(settings.alwaysOnTop);
-  EXPECT_EQ(settings.mainLeft, 25);
-  EXPECT_EQ(settings.mainTop, 25);
-  EXPECT_EQ(settings.wizardLeft, 25);
-  EXPECT_EQ(settings.wizardTop, 25);
   EXPECT_EQ(settings.texts.GetString(40), "News items found");
   for (TFont* font : {NormalFont.get(), FullModeFont.get()}) {
     EXPECT_EQ(font->Color(), 0); // Load makes the constructor's red black
@@ -88,31 +120,9 @@ TEST_F(Settings, AMissingFileGivesEveryDefault) {
 
 TEST_F(Settings, EveryKeyWrittenReadsBack) {
   LoadFrom("");
-  settings.newsColWidth = {101, 102, 103};
-  settings.fullModeColWidth = {111, 112, 113};
-  settings.wizColWidth = {121, 122, 123, 124};
-  settings.mainLeft = 131;
-  settings.mainTop = 132;
-  settings.wizardLeft = 133;
-  settings.wizardTop = 134;
-  settings.hintHidePause = 1400;
-  settings.hintShortPause = 70;
-  settings.hintPause = 900;
-  settings.maxTimeOut = 45;
-  settings.timeOut = 33;
-  settings.maxRequest = 7;
-  settings.autoProxy = true;
-  settings.useProxyScript = true;
-  settings.proxyScript = "http://127.0.0.1:8080/proxy.pac";
-  settings.enableProxy = true;
-  settings.proxyHost = "127.0.0.1";
-  settings.proxyPort = "3128";
-  settings.proxyOverride = false;
+  for (const TKeyCase& key : kKeys)
+    key.Write(settings);
   HoursToKeep = 72;
-  settings.maxEvents = 600;
-  settings.beep = false;
-  settings.language = 1000;
-  settings.alwaysOnTop = true;
   NormalFont->SetName("Verdana");
   NormalFont->SetColor(0x102030);
   NormalFont->SetSize(10);
@@ -129,32 +139,10 @@ TEST_F(Settings, EveryKeyWrittenReadsBack) {
   CSystemConfigurator fresh;
   fresh.SetFileNames(settings.iniFile);
   ASSERT_TRUE(fresh.Load());
-  EXPECT_EQ(fresh.newsColWidth, (std::array<int32_t, 3>{101, 102, 103}));
-  EXPECT_EQ(fresh.fullModeColWidth, (std::array<int32_t, 3>{111, 112, 113}));
-  EXPECT_EQ(fresh.wizColWidth, (std::array<int32_t, 4>{121, 122, 123, 124}));
-  EXPECT_EQ(fresh.mainLeft, 131);
-  EXPECT_EQ(fresh.mainTop, 132);
-  EXPECT_EQ(fresh.wizardLeft, 133);
-  EXPECT_EQ(fresh.wizardTop, 134);
-  EXPECT_EQ(fresh.hintHidePause, 1400);
-  EXPECT_EQ(fresh.hintShortPause, 70);
-  EXPECT_EQ(fresh.hintPause, 900);
-  EXPECT_EQ(fresh.maxTimeOut, 45);
-  EXPECT_EQ(fresh.timeOut, 33);
-  EXPECT_EQ(fresh.maxRequest, 7);
-  EXPECT_TRUE(fresh.autoProxy);
-  EXPECT_TRUE(fresh.useProxyScript);
-  EXPECT_EQ(fresh.proxyScript, "http://127.0.0.1:8080/proxy.pac");
-  EXPECT_TRUE(fresh.enableProxy);
-  EXPECT_EQ(fresh.proxyHost, "127.0.0.1");
-  EXPECT_EQ(fresh.proxyPort, "3128");
-  EXPECT_FALSE(fresh.proxyOverride);
+  for (const TKeyCase& key : kKeys)
+    EXPECT_TRUE(key.Holds(fresh, true));
   EXPECT_EQ(HoursToKeep, 72);
-  EXPECT_EQ(fresh.maxEvents, 600);
-  EXPECT_FALSE(fresh.beep);
-  EXPECT_EQ(fresh.language, 1000);
   EXPECT_EQ(fresh.texts.GetString(40), "Ev\xE8nement news !");
-  EXPECT_TRUE(fresh.alwaysOnTop);
   EXPECT_EQ(NormalFont->Name(), "Verdana");
   EXPECT_EQ(NormalFont->Color(), 0x102030);
   EXPECT_EQ(NormalFont->Size(), 10);

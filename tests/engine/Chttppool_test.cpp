@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -10,9 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Kernel.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SilentServer.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -34,6 +37,25 @@ CHTTPTransaction* StartFetch(const std::string& url, CHttpCallback* listener,
   transaction->Start();
   return transaction;
 }
+
+// Counts the calls that workers queue for the main thread while it lives.
+class TQueuedCalls {
+public:
+  TQueuedCalls() {
+    count = 0;
+    SetWakeMainThreadHook([] { ++count; });
+  }
+  ~TQueuedCalls() { SetWakeMainThreadHook(nullptr); }
+  TQueuedCalls(const TQueuedCalls&) = delete;
+  TQueuedCalls& operator=(const TQueuedCalls&) = delete;
+  // Waits until at least n calls were queued.
+  bool WaitFor(int n) const {
+    return PollUntil([n] { return count.load() >= n; });
+  }
+
+private:
+  static inline std::atomic<int> count{0};
+};
 
 } // namespace
 
@@ -81,11 +103,12 @@ TEST(HttpPool, StopWhileWorkersWaitForTheMainThread) {
   TScriptedServer server;
   server.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\ndone"});
   TCountingListener listener;
+  const TQueuedCalls queued;
   for (int i = 0; i < TransactionPoolSize; ++i)
     ASSERT_NE(StartFetch(server.Url("p"), &listener), nullptr);
   ASSERT_TRUE(server.WaitForConnections(TransactionPoolSize));
   // The workers finish and wait for a main thread that does not serve them.
-  Sleep(300);
+  ASSERT_TRUE(queued.WaitFor(TransactionPoolSize)) << "the workers never asked the main thread";
   StopAllTransactions();
   EXPECT_EQ(listener.Calls, 0);
   std::unique_ptr<CHTTPTransaction> slot(AcquireTransaction());
@@ -127,7 +150,9 @@ TEST(HttpPool, StopReachesWorkersStuckInConnectAndInAReceive) {
     ASSERT_NE(StartFetch(silent.Url("page.html"), &listener, 60000), nullptr);
   ASSERT_NE(StartFetch(trickling.Url("page.html"), &listener, 60000), nullptr);
   ASSERT_TRUE(trickling.WaitForConnections(1));
-  Sleep(200);
+  ASSERT_TRUE(silent.WaitForWaitingConnects(3)) << "the connects never went out";
+  ASSERT_TRUE(PollUntil([&] { return !trickling.Request(0).empty(); }))
+      << "the request never arrived";
   const auto start = std::chrono::steady_clock::now();
   StopAllTransactions();
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -160,7 +185,7 @@ TEST(HttpPool, ADownloadStuckInConnectEndsWhenTerminated) {
       break;
     Sleep(10);
   }
-  Sleep(200);
+  ASSERT_TRUE(silent.WaitForWaitingConnects(1)) << "the connect never went out";
   const auto start = std::chrono::steady_clock::now();
   {
     std::lock_guard guard(lock);

@@ -522,7 +522,8 @@ TEST(ProxyScriptRefresh, RetriesWithBackOffAndKeepsAScriptThroughFailedRefreshes
   EXPECT_EQ(answer.Host, "a");
   ASSERT_TRUE(scripts.WaitForConnections(5)) << "the kept script is downloaded again";
   EXPECT_GE(elapsedMs(), 1700);
-  Sleep(100);
+  // The next try comes only once the failed refresh has been dealt with.
+  ASSERT_TRUE(scripts.WaitForConnections(6)) << "the failed refresh is tried again";
   answer = Ask(config, "http://h/");
   EXPECT_EQ(answer.Kind, pkProxy);
   EXPECT_EQ(answer.Host, "a");
@@ -553,7 +554,7 @@ TEST(ProxyScriptRefresh, TheEndStopsADownloadStuckInConnect) {
   TSilentServer silent;
   auto config = std::make_unique<CHttpProxyConfig>();
   config->SetProxySettings(false, true, silent.Url("p.pac").c_str(), false, "", "");
-  Sleep(300);
+  ASSERT_TRUE(silent.WaitForWaitingConnects(1)) << "the download never began its connect";
   const auto start = std::chrono::steady_clock::now();
   config.reset();
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(

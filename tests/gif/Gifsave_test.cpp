@@ -106,6 +106,20 @@ void AddControl(TGIFSubImage* Frame, int Delay, TDisposalMethod Disposal, int Tr
   }
 }
 
+// A 3x2 picture of four colours: a frame with its control, then a frame
+// without an image that holds a control of its own; the second frame.
+TGIFSubImage* AddFrameAndBareControl(TGIFImage& Image) {
+  Image.Header()->Width = 3;
+  Image.Header()->Height = 2;
+  for (TColor c : {clBlack, clWhite, clRed, clBlue})
+    Image.GlobalColorMap()->Add(c);
+  AddControl(AddFrame(Image, 0), 10, dmBackground, -1);
+  auto* bare = new TGIFSubImage(&Image);
+  Image.Add(bare);
+  AddControl(bare, 50, dmPrevious, 1);
+  return bare;
+}
+
 } // namespace
 
 // A frame holding only a graphic control (and a comment) between two frames
@@ -115,14 +129,7 @@ void AddControl(TGIFSubImage* Frame, int Delay, TDisposalMethod Disposal, int Tr
 // is kept.
 TEST(GifSave, AFrameWithoutAnImageDoesNotGovernTheNextFrame) {
   TGIFImage image;
-  image.Header()->Width = 3;
-  image.Header()->Height = 2;
-  for (TColor c : {clBlack, clWhite, clRed, clBlue})
-    image.GlobalColorMap()->Add(c);
-  AddControl(AddFrame(image, 0), 10, dmBackground, -1);
-  auto* bare = new TGIFSubImage(&image);
-  image.Add(bare);
-  AddControl(bare, 50, dmPrevious, 1);
+  TGIFSubImage* bare = AddFrameAndBareControl(image);
   auto* comment = new TGIFCommentExtension(bare);
   bare->Extensions()->Add(comment);
   comment->Comment()->Add("between");
@@ -151,14 +158,7 @@ TEST(GifSave, AFrameWithoutAnImageDoesNotGovernTheNextFrame) {
 // reads back as it was saved.
 TEST(GifSave, ExtensionsAfterTheLastImageAreKept) {
   TGIFImage image;
-  image.Header()->Width = 3;
-  image.Header()->Height = 2;
-  for (TColor c : {clBlack, clWhite, clRed, clBlue})
-    image.GlobalColorMap()->Add(c);
-  AddControl(AddFrame(image, 0), 10, dmBackground, -1);
-  auto* bare = new TGIFSubImage(&image);
-  image.Add(bare);
-  AddControl(bare, 50, dmPrevious, 1);
+  AddFrameAndBareControl(image);
   TWarnings warnings(image);
   const std::string bytes = SaveToBytes(image);
   EXPECT_TRUE(warnings.Messages.empty());

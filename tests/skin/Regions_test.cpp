@@ -1,5 +1,6 @@
 // Shaped controls: the form cut to a mask and dragged by its skin, its
 // stored region, and the windowless shapes.
+#include "skin/Epbuttons.h"
 #include "skin/Regions.h"
 
 #include "platform/rtl/Streams.h"
@@ -581,6 +582,33 @@ TEST_F(RegionControls, APressOutsideTheShapeDoesNothing) {
   SimulateMouseDown(At(button, 4, 3), mbLeft);
   SimulateMouseUp(At(button, 0, 5), mbLeft);
   EXPECT_EQ(clicks, 1);
+}
+
+// The two kinds of speed button hear each other's group notices but are no
+// group together: each keeps its Down and its AllowAllUp, whichever way.
+TEST_F(RegionControls, SpeedButtonsOfTheOtherKindAreNoGroupMembers) {
+  const std::vector<std::string> square(10, std::string(16, 'K'));
+  for (const bool regionFirst : {true, false}) {
+    auto* region = MakeShape<TepRegionSpeedButton>(10, 10, square);
+    auto* speed = Make<TepSpeedButton>(40, 10, 25, 25);
+    region->SetGroupIndex(1);
+    speed->SetGroupIndex(1);
+    region->SetAllowAllUp(!regionFirst);
+    speed->SetAllowAllUp(regionFirst);
+    if (regionFirst) {
+      speed->SetDown(true);
+      region->SetDown(true);
+    } else {
+      region->SetDown(true);
+      speed->SetDown(true);
+    }
+    EXPECT_TRUE(region->Down()) << regionFirst;
+    EXPECT_TRUE(speed->Down()) << regionFirst;
+    EXPECT_EQ(region->AllowAllUp(), !regionFirst) << regionFirst;
+    EXPECT_EQ(speed->AllowAllUp(), regionFirst) << regionFirst;
+    delete region;
+    delete speed;
+  }
 }
 
 TEST_F(RegionControls, InAGroupClickingOneReleasesTheOther) {

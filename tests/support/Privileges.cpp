@@ -1,5 +1,7 @@
 #include "tests/support/Privileges.h"
 
+#include "platform/rtl/Syscall.h"
+
 #include <cerrno>
 #include <csignal>
 #include <grp.h>
@@ -17,9 +19,8 @@ int RunAsNobody(const std::function<int()>& body) {
     ::_exit(dropped ? body() : 255);
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0)
-    if (errno != EINTR)
-      return -1;
+  if (RetryOnSignal([&] { return ::waitpid(child, &status, 0); }) < 0)
+    return -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
     return -1;
   return WEXITSTATUS(status);

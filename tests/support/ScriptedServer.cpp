@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/rtl/Syscall.h"
 #include "tests/support/Loopback.h"
 
 namespace {
@@ -40,14 +41,9 @@ std::string ReadRequest(int fd) {
 }
 
 bool SendAll(int fd, const char* bytes, size_t length) {
-  size_t sent = 0;
-  while (sent < length) {
-    const ssize_t n = send(fd, bytes + sent, length - sent, MSG_NOSIGNAL);
-    if (n <= 0)
-      return false;
-    sent += static_cast<size_t>(n);
-  }
-  return true;
+  return TransferAll(length, [&](size_t done, size_t left) {
+           return send(fd, bytes + done, left, MSG_NOSIGNAL);
+         }) == length;
 }
 
 void SendReply(int fd, const TScriptedReply& reply) {

@@ -1,12 +1,18 @@
 #include "tests/support/SilentServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/support/Loopback.h"
@@ -37,6 +43,13 @@ bool Connects(int fd, int port, int waitMs) {
   return error == 0;
 }
 
+int LocalPort(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
 int NonBlockingSocket() {
   return socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 }
@@ -57,7 +70,9 @@ TSilentServer::TSilentServer() {
   for (int i = 0; i < 64; ++i) {
     const int fd = NonBlockingSocket();
     fillers.push_back(fd);
-    if (!Connects(fd, port, 200))
+    const bool connected = Connects(fd, port, 200);
+    fillerPorts.push_back(LocalPort(fd));
+    if (!connected)
       return;
   }
   throw std::runtime_error("silent server: the queue never filled");
@@ -78,4 +93,32 @@ bool TSilentServer::ConnectStalls(int waitMs) const {
   const bool stalls = !Connects(fd, port, waitMs);
   close(fd);
   return stalls;
+}
+
+int TSilentServer::WaitingConnects() const {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line); // the column titles
+  int waiting = 0;
+  while (std::getline(table, line)) {
+    unsigned localPort = 0, remotePort = 0, state = 0;
+    if (std::sscanf(line.c_str(), " %*d: %*8x:%x %*8x:%x %x", &localPort, &remotePort, &state) != 3)
+      continue;
+    constexpr unsigned SynSent = 2;
+    const bool own = std::find(fillerPorts.begin(), fillerPorts.end(),
+                               static_cast<int>(localPort)) != fillerPorts.end();
+    if (state == SynSent && static_cast<int>(remotePort) == port && !own)
+      ++waiting;
+  }
+  return waiting;
+}
+
+bool TSilentServer::WaitForWaitingConnects(int count, int timeoutMs) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (WaitingConnects() < count) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }

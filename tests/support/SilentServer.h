@@ -17,9 +17,15 @@ public:
   std::string Url(const std::string& path) const;
   // True when a connect now stays unanswered for waitMs.
   bool ConnectStalls(int waitMs) const;
+  // The clients' connects that wait for an answer now: sockets of this
+  // network in SYN-SENT towards the port, the server's own left out.
+  int WaitingConnects() const;
+  // Waits until at least count connects wait; false after timeoutMs.
+  bool WaitForWaitingConnects(int count, int timeoutMs = 30000) const;
 
 private:
   int listener = -1;
   int port = 0;
   std::vector<int> fillers;
+  std::vector<int> fillerPorts; // their local ports
 };

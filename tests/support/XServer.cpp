@@ -1,5 +1,7 @@
 #include "tests/support/XServer.h"
 
+#include "platform/rtl/Syscall.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -32,9 +34,7 @@ std::string ReadDisplayNumber(int fd) {
     if (ready <= 0)
       return "";
     char c;
-    const ssize_t n = read(fd, &c, 1);
-    if (n < 0 && errno == EINTR)
-      continue;
+    const ssize_t n = RetryOnSignal([&] { return read(fd, &c, 1); });
     if (n <= 0)
       return "";
     if (c == '\n')

@@ -24,21 +24,13 @@ int RunAnchors(const TProbeArgs& args) {
   const std::string html((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const bool hasBase = args.size() == 2;
   CHtmlHrefExtractor extractor;
-  int position = 0;
-  int end = 0;
-  for (int from = 0;; from = end) {
-    position = from;
-    const bool found = extractor.ExtractNextHRef(html, position, end);
-    if (position < 0)
-      break;
-    if (!found)
-      continue;
+  extractor.ForEachHRef(html, [&](int position, int end) {
     TJsonLine line;
     line.Add("href", extractor.href);
     line.Add("absolute", hasBase ? ResolveHref(args[1], extractor.href) : extractor.href);
     line.Add("text", extractor.text).Add("position", position).Add("end", end);
     line.Print();
-  }
+  });
   return 0;
 }
 

@@ -5,7 +5,7 @@
 // the process at once, so that a restart shows its window; a program killed
 // while its proxy script loops leaves no evaluator behind. Times are
 // printed; the deadlines are far above them and far below the minute a stuck
-// connect used to hold the program.
+// connect would hold a program that waited for it.
 #include "tests/app/x11/ProgramProcess.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/Loopback.h"

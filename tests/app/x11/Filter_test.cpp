@@ -161,23 +161,7 @@ protected:
         "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &g.x, &g.y, &g.width, &g.height);
     return g;
   }
-  // A click at a spot of a window; the pointer comes there first.
-  void Click(unsigned long window, int x, int y) const {
-    X("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-      std::to_string(y) + " click 1");
-  }
-  // What a window shows, as a digest; "" once it no longer shows.
-  std::string Look(unsigned long window) const {
-    return Shell("DISPLAY=" + display + " import -window " + std::to_string(window) +
-                 " ppm:- 2>/dev/null | md5sum");
-  }
-  // A click whose answer is a change of the window: it waits until the
-  // window shows something new. The program takes the clicks in their order.
-  void ClickAndWaitForChange(unsigned long window, int x, int y) const {
-    const std::string before = Look(window);
-    Click(window, x, y);
-    WaitUntil([&] { return Look(window) != before; });
-  }
+  void Click(unsigned long window, int x, int y) const { ClickAt(display, window, x, y); }
   // Keywords typed as a user types them: what was in the box goes first.
   void TypeKeywords(const std::string& text) const {
     X("key ctrl+a BackSpace");
@@ -256,6 +240,22 @@ protected:
 
   TGridColumn FullGrid(unsigned long full) const { return {150, 20, Geometry(full).height - 30}; }
 
+  // A keyword typed into the full-mode box leaves one row in the full-mode
+  // grid, and in the main grid once the main window is back.
+  void ExpectOneRowInBothWindows(const std::string& keyword, const std::string& fullShot,
+                                 const std::string& mainShot) const {
+    Click(main, kFullModeX, kFullModeY);
+    const unsigned long full = OtherWindow(main);
+    ASSERT_NE(full, 0u);
+    const TBox g = Geometry(full);
+    Click(full, g.width / 3, g.height - kFilterFromBottom);
+    X("type --delay 60 " + keyword);
+    EXPECT_EQ(WaitForRows(full, FullGrid(full), fullShot, Count(1)).size(), 1u);
+    Click(full, g.width - kNormalModeFromRight, 13);
+    ASSERT_EQ(OtherWindow(full), main);
+    EXPECT_EQ(WaitForRows(main, kMainGrid, mainShot, Count(1)).size(), 1u);
+  }
+
   std::string display;
   TTempDir pages;
   TTempDir folder;
@@ -302,16 +302,8 @@ TEST_F(FilterProgram, TheFullModeBoxFiltersFromTheFirstSeconds) {
         "Mondial\r\n" + std::to_string(now - 0.01) + "\r\n" + headline + "\r\n/n.html\r\n0\r\n\r\n";
   folder.Write("welkatidor.NDT", news);
   ASSERT_NO_FATAL_FAILURE(Start());
-  Click(main, kFullModeX, kFullModeY);
-  const unsigned long full = OtherWindow(main);
-  ASSERT_NE(full, 0u);
-  const TBox g = Geometry(full);
-  Click(full, g.width / 3, g.height - kFilterFromBottom);
-  X("type --delay 60 storm");
-  EXPECT_EQ(WaitForRows(full, FullGrid(full), "filter-full-early.png", Count(1)).size(), 1u);
-  Click(full, g.width - kNormalModeFromRight, 13);
-  ASSERT_EQ(OtherWindow(full), main);
-  EXPECT_EQ(WaitForRows(main, kMainGrid, "filter-main-early.png", Count(1)).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectOneRowInBothWindows("storm", "filter-full-early.png", "filter-main-early.png"));
   Stop();
 }
 
@@ -328,19 +320,11 @@ TEST_F(FilterProgram, ThePlaceholderIsNoKeywordAfterALanguageSwitch) {
   const unsigned long wizard = VisibleWindow(display, "Welka Tidor settings");
   ASSERT_NE(wizard, 0u);
   for (const auto& [x, y] : {kWizardOptions, kLanguageTab, kFrench, kOptionsOk, kWizardOk})
-    ClickAndWaitForChange(wizard, x, y);
+    ClickAndWaitForChange(display, wizard, x, y);
   ASSERT_EQ(OtherWindow(wizard), main);
   PhotographWindow(display, main, "placeholder-main-fr.png");
-  Click(main, kFullModeX, kFullModeY);
-  const unsigned long full = OtherWindow(main);
-  ASSERT_NE(full, 0u);
-  const TBox g = Geometry(full);
-  Click(full, g.width / 3, g.height - kFilterFromBottom);
-  X("type --delay 60 prix");
-  EXPECT_EQ(WaitForRows(full, FullGrid(full), "placeholder-full-fr.png", Count(1)).size(), 1u);
-  Click(full, g.width - kNormalModeFromRight, 13);
-  ASSERT_EQ(OtherWindow(full), main);
-  EXPECT_EQ(WaitForRows(main, kMainGrid, "placeholder-main-prix-fr.png", Count(1)).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectOneRowInBothWindows("prix", "placeholder-full-fr.png", "placeholder-main-prix-fr.png"));
   Stop();
 }
 

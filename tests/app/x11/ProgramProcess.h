@@ -14,10 +14,12 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "tests/support/XServer.h"
 
 namespace program_process {
@@ -39,13 +41,7 @@ constexpr auto Patience = 30s;
 
 // Polls until done holds or the patience runs out; whether it held.
 template <class Done> bool WaitUntil(Done done, std::chrono::milliseconds patience = Patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
+  return PollUntil(done, patience, 100ms);
 }
 
 // The visible windows of exactly that name on the display, as xdotool lists
@@ -73,6 +69,42 @@ inline fs::path PhotographWindow(const std::string& display, unsigned long windo
   const fs::path file = ScreenshotFolder / name;
   Shell("DISPLAY=" + display + " import -window " + std::to_string(window) + " " + file.string());
   return file;
+}
+
+// A click at a spot of a window; the pointer comes there first.
+inline void ClickAt(const std::string& display, unsigned long window, int x, int y) {
+  Shell("DISPLAY=" + display + " xdotool mousemove --window " + std::to_string(window) + " " +
+        std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// What a window shows below its title strip, as a digest; the digest of
+// nothing once it no longer shows. The skinned windows' title strips scroll
+// their text all the time, so they are left out.
+inline std::string WindowLook(const std::string& display, unsigned long window) {
+  constexpr int TitleStrip = 30;
+  // A crop larger than any window keeps all of it below the strip.
+  return Shell("DISPLAY=" + display + " import -window " + std::to_string(window) +
+               " -crop 100000x100000+0+" + std::to_string(TitleStrip) +
+               " ppm:- 2>/dev/null | md5sum");
+}
+
+// A click whose answer is a change of the window: it waits until the window
+// shows something new; whether it did. The program takes the clicks in their
+// order.
+inline bool ClickAndWaitForChange(const std::string& display, unsigned long window, int x, int y) {
+  const std::string before = WindowLook(display, window);
+  ClickAt(display, window, x, y);
+  return WaitUntil([&] { return WindowLook(display, window) != before; });
+}
+
+// Waits until a window shows the same in two looks one after the other: what
+// it was drawing is done.
+inline bool WaitUntilSettled(const std::string& display, unsigned long window) {
+  std::string last = WindowLook(display, window);
+  return WaitUntil([&] {
+    const std::string look = WindowLook(display, window);
+    return std::exchange(last, look) == look;
+  });
 }
 
 // Where the first rows of the windows' grids are in their photographs.

@@ -30,6 +30,18 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace program_process;
 
+// The threads of a process that run its own code: they bear its name, as
+// the toolkit's threads bear names of their own.
+int OwnThreads(pid_t pid) {
+  const fs::path process = fs::path("/proc") / std::to_string(pid);
+  const std::string name = ReadFileBytes((process / "comm").string());
+  int count = 0;
+  std::error_code gone;
+  for (const auto& task : fs::directory_iterator(process / "task", gone))
+    count += ReadFileBytes((task.path() / "comm").string()) == name ? 1 : 0;
+  return count;
+}
+
 class Program : public testing::Test {
 protected:
   void SetUp() override {
@@ -144,11 +156,12 @@ TEST_F(Program, AnswersTheWindowManagerWhileTheProxyScriptStalls) {
   const unsigned long window = WindowId();
   ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
   // Requests start on the 4th second, one a second, and wait for the script
-  // without a trace outside the program (the keeper's own download is the
-  // server's first connection, from the start): the close comes after the
-  // program's schedule has started them. A slow machine only makes the wait
-  // shorter than meant, never the test fail.
-  std::this_thread::sleep_for(7s);
+  // (the keeper's own download is the server's first connection, from the
+  // start): their one trace outside the program is a thread each. The close
+  // comes once all three sources' requests wait.
+  const int idle = OwnThreads(program.Pid());
+  EXPECT_TRUE(WaitUntil([&] { return OwnThreads(program.Pid()) >= idle + 3; }))
+      << "the requests never started";
   EXPECT_GE(scripts.Connections(), 1) << "the script was asked for";
   Shell("DISPLAY=" + display + " " + (fs::path(WT_BINARY_DIR) / "tests/app/x11/wm_close").string() +
         " " + std::to_string(window));

@@ -214,13 +214,13 @@ TEST_F(RunningProgram, FullModeSwitchesDragsResizesAndChangesSizeMode) {
 
   // Dragged by the bottom bar left of the filter's caption.
   Drag(start.x + 3, start.y + start.height - 13, 100, 50);
-  const TGeometry moved = GeometryOf(full);
-  EXPECT_EQ(moved, (TGeometry{start.x + 100, start.y + 50, start.width, start.height}));
+  const TGeometry moved{start.x + 100, start.y + 50, start.width, start.height};
+  EXPECT_TRUE(WaitFor([&] { return GeometryOf(full) == moved; })) << GeometryOf(full);
 
   // Resized by the grip in the bottom-right corner.
   Drag(moved.x + moved.width - 5, moved.y + moved.height - 5, 80, 60);
-  const TGeometry resized = GeometryOf(full);
-  EXPECT_EQ(resized, (TGeometry{moved.x, moved.y, moved.width + 80, moved.height + 60}));
+  const TGeometry resized{moved.x, moved.y, moved.width + 80, moved.height + 60};
+  EXPECT_TRUE(WaitFor([&] { return GeometryOf(full) == resized; })) << GeometryOf(full);
 
   ClickCommand(full, kBigger);
   EXPECT_TRUE(WaitFor([&] {

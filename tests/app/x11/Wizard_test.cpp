@@ -56,17 +56,22 @@ protected:
     return Shell("DISPLAY=" + display + " xdotool " + command + " 2>/dev/null");
   }
   unsigned long Window(const std::string& name) const { return VisibleWindow(display, name); }
+  // A click whose answer is a change of the window.
   void Click(unsigned long window, TSpot spot) const {
-    X("mousemove --window " + std::to_string(window) + " " + std::to_string(spot.X) + " " +
-      std::to_string(spot.Y) + " click 1");
-    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(ClickAndWaitForChange(display, window, spot.X, spot.Y))
+        << "nothing answered the click at " << spot.X << "," << spot.Y;
   }
-  void Type(const std::string& text) const {
+  // A click whose answer need not show in the window (another window, a
+  // selection already made); the program takes the clicks in their order.
+  void Press(unsigned long window, TSpot spot) const { ClickAt(display, window, spot.X, spot.Y); }
+  // Text typed into the box that has the focus shows in the window.
+  void Type(unsigned long window, const std::string& text) const {
+    const std::string before = WindowLook(display, window);
     X("type --delay 30 '" + text + "'");
-    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(WaitUntil([&] { return WindowLook(display, window) != before; })) << text;
   }
   void Photograph(unsigned long window, const std::string& name) const {
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(WaitUntilSettled(display, window)) << name;
     PhotographWindow(display, window, name);
   }
   // Every page of the wizard, from the source list and back.
@@ -76,7 +81,8 @@ protected:
     Click(wizard, AddButton);
     Photograph(wizard, "wizard-add-" + language + ".png");
     Click(wizard, CancelButton);
-    Click(wizard, FirstSourceRow);
+    // The row may show selected already.
+    Press(wizard, FirstSourceRow);
     Click(wizard, PropertiesButton);
     Photograph(wizard, "wizard-prop-" + language + ".png");
     Click(wizard, CancelButton);
@@ -101,7 +107,7 @@ protected:
     Click(wizard, {70, 64});
     Click(wizard, OptionsOkButton);
     Click(wizard, OkButton);
-    Click(main, MainAboutButton);
+    Press(main, MainAboutButton);
     const unsigned long about = Window("Welka Tidor settings");
     Photograph(about, "wizard-about-" + language + ".png");
     Click(about, OkButton);
@@ -128,15 +134,15 @@ TEST_F(WizardProgram, ASourceTypedInTheWizardIsFetchedOnceItCloses) {
   TProgram program(folder.File("welkatidor"), display);
   const unsigned long main = Window("Welka Tidor");
   ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  Click(main, MainPropertiesButton);
+  Press(main, MainPropertiesButton);
   const unsigned long wizard = Window("Welka Tidor settings");
   ASSERT_NE(wizard, 0u) << ReadFileBytes(folder.File("program.log"));
 
   Click(wizard, AddButton);
-  Type("Harbour news");
+  Type(wizard, "Harbour news");
   Click(wizard, UrlBox);
   X("key ctrl+a");
-  Type(nginx->Url("harbour.html"));
+  Type(wizard, nginx->Url("harbour.html"));
   Click(wizard, ExtractBox);
   Photograph(wizard, "wizard-add-typed-en.png");
   Click(wizard, AcceptButton);
@@ -161,7 +167,7 @@ TEST_F(WizardProgram, EveryPageInFrench) {
   TProgram program(folder.File("welkatidor"), display);
   const unsigned long main = Window("Welka Tidor");
   ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  Click(main, MainPropertiesButton);
+  Press(main, MainPropertiesButton);
   const unsigned long wizard = Window("Welka Tidor settings");
   ASSERT_NE(wizard, 0u);
   PhotographEveryPage(main, wizard, "fr");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/rtl/Kernel.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TEST(Thread, StaysSuspendedUntilStartAndReturnsItsValue) {
     ran = true;
     self.ReturnValue = 42;
   });
-  Sleep(20);
+  // Nothing runs Execute before Start: no thread of its own exists yet.
+  EXPECT_TRUE(thread.Suspended());
   EXPECT_FALSE(ran);
   thread.Start();
   EXPECT_EQ(thread.WaitFor(), 42);
@@ -55,6 +57,9 @@ TEST(Thread, SynchronizeRunsOnTheMainThreadWhileTheWorkerWaits) {
   std::atomic<bool> afterSync{false};
   bool valueSeenByWorker = false;
   int shared = 0;
+  static std::atomic<bool> queued;
+  queued = false;
+  SetWakeMainThreadHook([] { queued = true; });
   TLambdaThread thread([&](TLambdaThread& self) {
     self.Synchronize([&] {
       ranOn = std::this_thread::get_id();
@@ -64,7 +69,9 @@ TEST(Thread, SynchronizeRunsOnTheMainThreadWhileTheWorkerWaits) {
     afterSync = true;
   });
   thread.Start();
-  Sleep(30);
+  const bool asked = PollUntil([] { return queued.load(); });
+  SetWakeMainThreadHook(nullptr);
+  ASSERT_TRUE(asked) << "the worker never queued its call";
   EXPECT_FALSE(afterSync) << "the worker went on before the main thread served it";
   ASSERT_TRUE(ServeUntil([&] { return afterSync.load(); }));
   thread.WaitFor();

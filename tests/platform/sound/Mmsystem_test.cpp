@@ -2,6 +2,7 @@
 #include "skin/Wavctrl.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -224,6 +226,8 @@ protected:
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (idleReader >= 0)
+      ::close(idleReader);
     ::close(reader);
     SoundTest::TearDown();
   }
@@ -234,15 +238,31 @@ protected:
     return calls.back().wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
   }
   std::string fifo;
+  int idleReader = -1; // holds the pipe open without reading it
   std::vector<std::future<void>> calls;
 };
 
 TEST_F(StuckDeviceTest, NeitherANewSoundNorAStopWaitsForTheOldOne) {
+  // A reader that never reads: the samples fill the pipe, and the sound's
+  // thread then hangs in its write to the device.
+  idleReader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(idleReader, 0);
+  // The smallest pipe fills within a few of the sound's real-time chunks.
+  const int capacity = ::fcntl(idleReader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
   const std::string wave =
-      Riff(Chunk("fmt ", Format(1, 1, 8000, 16)) + Chunk("data", Samples(1600)));
+      Riff(Chunk("fmt ", Format(1, 1, 8000, 16)) + Chunk("data", Samples(4 * capacity)));
   const auto play = [&] { sndPlaySoundMemory(wave.data(), wave.size(), SND_MEMORY | SND_ASYNC); };
+  // A write end of the test's own sees the pipe full when it may write no more.
+  const int probe = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(probe, 0);
   EXPECT_TRUE(ReturnsAtOnce(play));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the thread is in the device
+  const bool stuck = PollUntil([probe] {
+    pollfd writable{probe, POLLOUT, 0};
+    return ::poll(&writable, 1, 0) == 0;
+  });
+  ::close(probe);
+  ASSERT_TRUE(stuck) << "the sound never filled the device";
   EXPECT_TRUE(ReturnsAtOnce(play)) << "a new beep waited for the stuck one";
   EXPECT_TRUE(ReturnsAtOnce([] { sndPlaySoundA(nullptr, 0); })) << "the stop waited";
 }
