@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,10 +19,16 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <xcb/xcb.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -593,9 +600,42 @@ void TWindowImpl::SetGeometry(int Left, int Top, int Width, int Height) {
   widget->syncing = false;
 }
 
+namespace {
+
+// The toolkit marks a reduced window to map iconic and takes the mark back
+// only when it restores the window itself: a window that the window manager
+// restored (from a task bar) would otherwise come back iconic, out of sight,
+// the next time it shows.
+void MapNotIconic(const QWidget* Window) {
+  const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  const auto window = static_cast<xcb_window_t>(Window->internalWinId());
+  if (x11 == nullptr || window == 0 || Window->windowState().testFlag(Qt::WindowMinimized))
+    return;
+  constexpr uint32_t StateHint = 1 << 1;
+  constexpr uint32_t NormalState = 1, IconicState = 3;
+  xcb_connection_t* connection = x11->connection();
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 12)
+    return;
+  std::vector<uint32_t> hints(xcb_get_property_value_length(reply.get()) / 4);
+  std::memcpy(hints.data(), xcb_get_property_value(reply.get()), hints.size() * 4);
+  if ((hints[0] & StateHint) == 0 || hints[2] != IconicState)
+    return;
+  hints[2] = NormalState;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                      XCB_ATOM_WM_HINTS, 32, static_cast<uint32_t>(hints.size()), hints.data());
+}
+
+} // namespace
+
 void TWindowImpl::SetShown(bool Shown) {
   if (Shown == !widget->isHidden())
     return;
+  if (Shown && widget->isWindow())
+    MapNotIconic(widget);
   widget->setVisible(Shown);
 }
 
