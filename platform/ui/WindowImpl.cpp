@@ -620,6 +620,8 @@ std::vector<uint32_t> WindowHints(xcb_connection_t* Connection, xcb_window_t Win
 // restored (from a task bar) would otherwise come back iconic, out of sight,
 // the next time it shows.
 void MapNotIconic(const QWidget* Window) {
+  if (QGuiApplication::platformName() != "xcb")
+    return;
   const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   const auto window = static_cast<xcb_window_t>(Window->internalWinId());
   if (x11 == nullptr || window == 0 || Window->windowState().testFlag(Qt::WindowMinimized))
