@@ -224,7 +224,7 @@ TEST(GifFrame, AFailedDitheredBitmapKeepsTheMaskToCome) {
   bool refused = false;
   image.OnProgress = [&](TObject*, TProgressStage Stage, uint8_t, bool, const TRect&,
                          const AnsiString&) {
-    if (Stage == psRunning && !refused)
+    if (Stage == psRunning && !refused && !refusal)
       refusal.emplace(1 << 16);
     if (Stage == psEnding && refusal) {
       refusal.reset();
