@@ -155,7 +155,6 @@ std::unique_ptr<TBitmap> TGIFSubImage::DitheredBitmap() {
   uint8_t fill = 0;
   std::vector<uint8_t> bits;
   if (masking) {
-    maskStale = false;
     bits.assign(static_cast<size_t>(MaskRowBytes(width) * height), 0);
     const TColor c = ActiveColorMap()->GetColor(transparentIndex);
     auto level = [](int Value, int Scale) { return (Scale * Value + 25) / 51; };
@@ -189,6 +188,10 @@ std::unique_ptr<TBitmap> TGIFSubImage::DitheredBitmap() {
     engine.NextLine();
   }
   writer.UpdateBitmap();
+  // Only a bitmap made takes the mask with it; after a failure the next
+  // bitmap masks again.
+  if (masking)
+    maskStale = false;
   if (any)
     mask = CreateBitmap(width, height, 1, 1, bits.data());
   return result;

@@ -584,6 +584,20 @@ uintptr_t MakeBlock(const uint8_t* Bytes, size_t Size) {
   return reinterpret_cast<uintptr_t>(block);
 }
 
+// The clipboard takes the GIF stream as CF_GIF.
+void PutGifOnClipboard(TGIFImage& Image) {
+  TMemoryStream gif;
+  Image.SaveToStream(&gif);
+  const uintptr_t block = MakeBlock(gif.Memory(), static_cast<size_t>(gif.Size()));
+  if (block == 0)
+    throw GIFException(sFailedPaste);
+  try {
+    Clipboard()->SetAsHandle(CF_GIF, block);
+  } catch (const Exception&) {
+    throw GIFException(sFailedPaste);
+  }
+}
+
 } // namespace
 
 void TGIFImage::LoadFromClipboardFormat(WORD Format, uintptr_t Data, HPALETTE APalette) {
@@ -633,19 +647,16 @@ void TGIFImage::SaveToClipboardFormat(WORD& Format, uintptr_t& Data, HPALETTE& A
   if (!InternalGetDIB(picture, GetPalette(), reinterpret_cast<BITMAPINFO*>(dib.data()),
                       dib.data() + infoSize, dibFormat))
     throw GIFException(sDIBCreate);
-  Format = CF_DIB;
-  Data = MakeBlock(dib.data(), dib.size());
-  APalette = GetPalette();
-  TMemoryStream gif;
-  SaveToStream(&gif);
-  const uintptr_t block = MakeBlock(gif.Memory(), static_cast<size_t>(gif.Size()));
-  if (block == 0)
-    throw GIFException(sFailedPaste);
+  const uintptr_t dibBlock = MakeBlock(dib.data(), dib.size());
   try {
-    Clipboard()->SetAsHandle(CF_GIF, block);
-  } catch (const Exception&) {
-    throw GIFException(sFailedPaste);
+    PutGifOnClipboard(*this);
+  } catch (...) {
+    GlobalFree(reinterpret_cast<HGLOBAL>(dibBlock));
+    throw;
   }
+  Format = CF_DIB;
+  Data = dibBlock;
+  APalette = GetPalette();
 }
 
 // ---------------------------------------------------------------------------

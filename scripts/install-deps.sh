@@ -16,6 +16,7 @@ packages=(
   libpsl-dev publicsuffix
   libidn2-dev
   strace
+  openbox
 )
 
 missing=()

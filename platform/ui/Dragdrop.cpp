@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +23,8 @@ struct TDragSession {
   TPoint Start;
   int Threshold = DragThreshold;
   TControl* Target = nullptr;
+  // Found under the pointer while the old target hears that it was left.
+  TControl* Entering = nullptr;
   bool Accepted = false;
 };
 
@@ -42,6 +45,8 @@ public:
 void Forget(TDragSession& Session, TControl* Control) {
   if (Session.Target == Control)
     Session.Target = nullptr;
+  if (Session.Entering == Control)
+    Session.Entering = nullptr;
   if (Session.Source == Control)
     Session.Source = nullptr;
 }
@@ -65,18 +70,20 @@ void ShowCursor(TPoint Screen) {
 
 // The pointer moved to Screen: the target left, entered or moved over.
 void DragTo(TPoint Screen) {
-  TControl* target = FindDragTarget(Screen, false);
+  TControl* const target = FindDragTarget(Screen, false);
   TDragState state = dsDragMove;
   if (target != session.Target) {
+    session.Entering = target;
     if (session.Target != nullptr)
       AskTarget(session.Target, Screen, dsDragLeave);
-    // The handler may have ended the drag or freed the source.
+    // The handler may have ended the drag or freed the source or the new
+    // target.
     if (session.Source == nullptr)
       return;
-    session.Target = target;
+    session.Target = std::exchange(session.Entering, nullptr);
     state = dsDragEnter;
   }
-  const bool accepted = target != nullptr && AskTarget(target, Screen, state);
+  const bool accepted = session.Target != nullptr && AskTarget(session.Target, Screen, state);
   if (session.Source == nullptr)
     return;
   session.Accepted = accepted;

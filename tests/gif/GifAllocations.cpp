@@ -68,6 +68,10 @@ void operator delete[](void* p, size_t) noexcept {
   Release(p);
 }
 
+size_t AllocatedBytes() {
+  return inUse;
+}
+
 TAllocationPeak::TAllocationPeak() : base(inUse) {
   peak = base;
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The heap that the program's operator new hands out, watched: the tests of
-// bounded memory read the most bytes in use at once while they ran, and a
-// test can make large requests fail as an exhausted heap would.
+// bounded memory read the most bytes in use at once while they ran, the
+// tests of leaks what is still in use, and a test can make large requests
+// fail as an exhausted heap would.
 #include <cstddef>
+
+// The bytes handed out and not yet given back.
+size_t AllocatedBytes();
 
 // From its construction on, the highest count of bytes in use above what
 // was in use then.

@@ -1,10 +1,12 @@
 // Frames and the picture class: registration, drawing with transparency,
 // assignment to and from bitmaps, crop and merge.
 #include "platform/ui/Clipbrd.h"
+#include "tests/gif/GifAllocations.h"
 #include "tests/gif/GifSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -102,6 +104,26 @@ TEST(GifPicture, ClipboardCarriesTheGifStream) {
   GifimageFinalization();
 }
 
+// A copy whose GIF block fails leaves nothing behind: the bitmap block made
+// before it goes too.
+TEST(GifPicture, AFailedClipboardCopyKeepsNoBlock) {
+  GifimageInitialization();
+  TGIFImage image;
+  MakeImage(image, 120, 80, [](int x, int y) { return (x + y) % 4; });
+  image.Bitmap();
+  image.OnProgress = [](TObject*, TProgressStage, uint8_t, bool, const TRect&,
+                        const AnsiString& Msg) {
+    if (Msg == sSaving)
+      throw EInvalidGraphic("refused");
+  };
+  auto copy = [&] { EXPECT_THROW(Clipboard()->Assign(&image), EInvalidGraphic); };
+  copy(); // makes what the clipboard keeps for good
+  const size_t before = AllocatedBytes();
+  copy();
+  EXPECT_EQ(AllocatedBytes(), before);
+  GifimageFinalization();
+}
+
 TEST(GifPicture, DrawsLikeImageMagickShowsIt) {
   TTempDir dir;
   const std::string path = dir.File("d.gif");
@@ -186,6 +208,41 @@ TEST(GifFrame, DitheredFramesUseTheWebPaletteAndKeepTheirMask) {
   target->Canvas()->StretchDraw(TRect{0, 0, 6, 6}, &image);
   EXPECT_EQ(target->Canvas()->Pixels(0, 3), 0x808080);
   EXPECT_EQ(target->Canvas()->Pixels(3, 3), 0x0000FF); // red is a web colour
+}
+
+// A dithered bitmap that cannot be made leaves the mask to the next one:
+// the frame still draws transparent.
+TEST(GifFrame, AFailedDitheredBitmapKeepsTheMaskToCome) {
+  TGIFImage image;
+  image.SetDrawOptions(TGIFDrawOptions{goTransparent, goDither});
+  MakeImage(image, 300, 300, [](int x, int) { return x < 150 ? 2 : 0; });
+  TGIFSubImage* frame = image.Images()->SubImages(0);
+  MakeTransparent(frame, 2);
+  // The heap runs out while the rows are dithered, before the bitmap takes
+  // them.
+  std::optional<TAllocationRefusal> refusal;
+  bool refused = false;
+  image.OnProgress = [&](TObject*, TProgressStage Stage, uint8_t, bool, const TRect&,
+                         const AnsiString&) {
+    if (Stage == psRunning && !refused && !refusal)
+      refusal.emplace(1 << 16);
+    if (Stage == psEnding && refusal) {
+      refusal.reset();
+      refused = true;
+    }
+  };
+  try {
+    frame->GetBitmap();
+    ADD_FAILURE() << "the bitmap was made";
+  } catch (const GIFException& e) {
+    EXPECT_STREQ(e.what(), sDIBCreate);
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(frame->HasMask());
+  auto target = Canvas(300, 300, 0x808080);
+  target->Canvas()->StretchDraw(TRect{0, 0, 300, 300}, &image);
+  EXPECT_EQ(target->Canvas()->Pixels(10, 10), 0x808080);
+  EXPECT_EQ(target->Canvas()->Pixels(200, 10), 0x0000FF);
 }
 
 TEST(GifFrame, AssignedFromBitmaps) {

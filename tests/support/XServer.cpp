@@ -1,15 +1,21 @@
 #include "tests/support/XServer.h"
 
 #include "platform/rtl/Syscall.h"
+#include "tests/support/Command.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -82,6 +88,52 @@ TXvfb::TXvfb(const std::string& screen) {
 }
 
 TXvfb::~TXvfb() {
+  if (pid <= 0)
+    return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+TWindowManager::TWindowManager(const std::string& display) {
+  // Its environment is made before the fork, as the child may not allocate.
+  std::vector<std::string> settings = {"DISPLAY=" + display};
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+      settings.emplace_back(*e);
+  std::vector<char*> env;
+  for (std::string& setting : settings)
+    env.push_back(setting.data());
+  env.push_back(nullptr);
+  const pid_t parent = getpid();
+  pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+      _exit(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+    execvpe("openbox", argv, env.data());
+    _exit(127);
+  }
+  if (pid < 0)
+    return;
+  // It names its check window on the root once it manages the screen.
+  const std::string ask = "xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK";
+  const auto deadline = std::chrono::steady_clock::now() + StartDeadline;
+  while (!running && std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = -1;
+      return;
+    }
+    running = RunCommand(ask + " 2>/dev/null").find("window id #") != std::string::npos;
+    if (!running)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+TWindowManager::~TWindowManager() {
   if (pid <= 0)
     return;
   kill(pid, SIGTERM);

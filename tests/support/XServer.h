@@ -25,6 +25,25 @@ private:
   std::string display;
 };
 
+// A window manager (openbox) on a display, as a user's desktop has one: it
+// frames, reduces and restores the windows there. It ends with the object,
+// and with the thread that started it, however that ends.
+class TWindowManager {
+public:
+  explicit TWindowManager(const std::string& display);
+  ~TWindowManager();
+  TWindowManager(const TWindowManager&) = delete;
+  TWindowManager& operator=(const TWindowManager&) = delete;
+
+  // Whether it has taken the display over: it has announced itself on the
+  // root window.
+  bool Running() const { return running; }
+
+private:
+  pid_t pid = -1;
+  bool running = false;
+};
+
 // The display of this process's own Xvfb, started at the first call (made on
 // the main thread) and kept for the process's life; "" when it could not
 // start.

@@ -286,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                               true},
                     TFreeCase{"LeaveOfTheDropFreesTheSource", Accepting, "leave", Source, 6, false},
                     TFreeCase{"LeaveOfAMoveFreesTheSource", Refusing, "leave", Source, 3, false},
+                    TFreeCase{"LeaveOfAMoveFreesTheNewTarget", Refusing, "leave", Accepting, 3,
+                              true},
                     TFreeCase{"EnterFreesTheSource", Accepting, "enter", Source, 4, false},
                     TFreeCase{"EnterFreesTheTarget", Accepting, "enter", Accepting, 4, true},
                     TFreeCase{"MoveFreesTheTarget", Accepting, "move", Accepting, 5, true},
