@@ -14,6 +14,7 @@
 // - a blocking call that runs out of its time-out fails with WSAETIMEDOUT;
 // - send never raises SIGPIPE;
 // - gethostbyname keeps its answer per thread and gives IPv4 addresses only;
+//   with a stop descriptor it gives up with WSAEINTR as the calls below do;
 // - select takes sets of sockets (any socket numbers) and ignores nfds;
 // - a blocking connect, send or recv of a thread that has a stop descriptor
 //   (SetStopDescriptor) gives up with WSAEINTR as soon as that descriptor
@@ -125,8 +126,26 @@ int recv(SOCKET s, char* buf, int len, int flags);
 int ioctlsocket(SOCKET s, long cmd, u_long* argp);
 int closesocket(SOCKET s);
 // The descriptor (an eventfd, a pipe's read end...) whose readability stops
-// the blocking socket calls of the calling thread; -1 for none.
+// the blocking socket calls and the look-ups of the calling thread; -1 for
+// none.
 void SetStopDescriptor(int fd);
+// Sets the calling thread's stop descriptor for its own lifetime, and then
+// puts back the one before.
+class TStopScope {
+public:
+  explicit TStopScope(int fd);
+  ~TStopScope();
+  TStopScope(const TStopScope&) = delete;
+  TStopScope& operator=(const TStopScope&) = delete;
+
+private:
+  int previous;
+};
+// The system's getaddrinfo, but a thread with a stop descriptor gives up with
+// EAI_CANCELED as soon as that descriptor becomes readable: a name server
+// that never answers holds nobody. The look-up itself then ends on a thread
+// of its own, later, and frees its answer.
+int GetAddrInfo(const char* name, const addrinfo* hints, addrinfo** found);
 
 // A set of sockets for select. The library's FD_ZERO, FD_SET and FD_ISSET
 // macros would clash with the system's, so they are functions here.
