@@ -301,7 +301,8 @@ void CHTTPTransaction::Execute() {
 }
 
 void CHTTPTransaction::StartFailed(const std::system_error& error) {
-  SetError(hcNoThread, error.code().value(), "Error, no thread for the request: %s", error.what());
+  SetError(hcNoThread, error.code().value(), "Error, no thread for the request: %s",
+           error.code().message().c_str());
 }
 
 int CHTTPTransaction::RunTransaction(const char* requestUrl) {
