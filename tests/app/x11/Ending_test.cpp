@@ -10,11 +10,15 @@
 #include "tests/support/Loopback.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/SilentNameServer.h"
 #include "tests/support/SilentServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <functional>
+#include <set>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -81,11 +85,18 @@ protected:
   // server; the window goes and the process ends, then a new start shows its
   // window at once.
   void ExpectPromptEnd(const char* state, const TSilentServer& silent, int stuck) {
-    TProgram program(Exe(), display);
+    ExpectPromptEnd(state, [&](pid_t pid) { return ConnectsWaiting(pid, silent.Port()) >= stuck; });
+  }
+
+  // The same once stuck holds of the program's process, for a program
+  // started (and started again) after prepare.
+  void ExpectPromptEnd(const char* state, const std::function<bool(pid_t)>& stuck,
+                       const TProgram::TPrepare& prepare = nullptr) {
+    TProgram program(Exe(), display, prepare);
     const unsigned long window = WindowId();
     ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
-    ASSERT_TRUE(WaitUntil([&] { return ConnectsWaiting(program.Pid(), silent.Port()) >= stuck; }))
-        << "the program never connected to the silent server";
+    ASSERT_TRUE(WaitUntil([&] { return stuck(program.Pid()); }))
+        << "the program never got stuck as the test means it to";
     const auto closing = std::chrono::steady_clock::now();
     CloseByWindowManager(window);
     EXPECT_TRUE(WindowGone());
@@ -93,7 +104,7 @@ protected:
     EXPECT_EQ(program.Wait(Deadline), 0);
     std::printf("%s: close to window gone %lld ms, to process end %lld ms\n", state, windowMs,
                 MsSince(closing));
-    TProgram again(Exe(), display);
+    TProgram again(Exe(), display, prepare);
     const unsigned long restarted = WindowId();
     EXPECT_NE(restarted, 0u) << "the restart shows no window";
     again.Signal(SIGTERM);
@@ -119,6 +130,42 @@ TEST_F(Ending, ClosesAtOnceWithTheProxyScriptDownloadStuckInConnect) {
   WriteFirstRunSettings(
       folder, "[Connection]\nUseProxyScript=1\nProxyScript=" + silent.Url("proxy.pac") + "\n");
   ExpectPromptEnd("proxy script download stuck in connect", silent, 1);
+}
+
+// A close while the host look-ups wait on a name server that never answers
+// ends at once: the requests' own look-ups of their sources' hosts, and the
+// proxy discovery's, of the machine's name and then of its wpad host. Each
+// look-up would wait minutes for its answer.
+TEST_F(Ending, ClosesAtOnceWithLookUpsOnANameServerThatNeverAnswers) {
+  struct Case {
+    const char* State;
+    const char* Settings;
+    const char* Hosts; // the system's hosts file, "" for the machine's own
+    const char* HostName;
+    std::set<std::string> Waiting;
+  };
+  const std::string hosts = "127.0.0.1 localhost\n127.0.0.1 box.welka.lan box\n";
+  const Case cases[] = {
+      {"look-ups of three sources' hosts", "", "", "",
+       {"news-a.welka.test", "news-b.welka.test", "news-c.welka.test"}},
+      {"discovery's look-up of the machine's name", "[Connection]\nAutoProxy=1\n", "",
+       "box.welka.lan", {"box.welka.lan"}},
+      {"discovery's look-up of its wpad host", "[Connection]\nAutoProxy=1\n", hosts.c_str(),
+       "box.welka.lan", {"wpad.welka.lan"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.State);
+    TSilentNameServer names;
+    WriteSources({"http://news-a.welka.test/a.html", "http://news-b.welka.test/b.html",
+                  "http://news-c.welka.test/c.html"});
+    WriteFirstRunSettings(folder, c.Settings);
+    const auto waiting = [&](pid_t) {
+      const std::set<std::string>& queried = names.Queried();
+      return std::includes(queried.begin(), queried.end(), c.Waiting.begin(), c.Waiting.end());
+    };
+    ExpectPromptEnd(c.State, waiting,
+                    [&] { return names.EnterPrivateResolver(c.Hosts, c.HostName); });
+  }
 }
 
 // The program's own terminal closed under it: it saves and ends as a close

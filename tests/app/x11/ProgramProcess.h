@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -86,12 +87,16 @@ inline int GridColours(const fs::path& photograph, const std::string& rows = Mai
   return colours.empty() ? 0 : std::stoi(colours);
 }
 
-// The program as a process of its own, started in its folder.
+// The program as a process of its own, started in its folder, after
+// prepare (when given) has set up the child it runs in.
 class TProgram {
 public:
-  TProgram(const fs::path& exe, const std::string& display) {
+  using TPrepare = std::function<bool()>;
+  TProgram(const fs::path& exe, const std::string& display, const TPrepare& prepare = nullptr) {
     pid = fork();
     if (pid == 0) {
+      if (prepare && !prepare())
+        _exit(125);
       setenv("DISPLAY", display.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "xcb", 1);
       if (chdir(exe.parent_path().c_str()) != 0)
