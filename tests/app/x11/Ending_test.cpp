@@ -21,6 +21,7 @@
 #include <set>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 namespace {
@@ -165,6 +166,39 @@ TEST_F(Ending, ClosesAtOnceWithLookUpsOnANameServerThatNeverAnswers) {
     };
     ExpectPromptEnd(c.State, waiting,
                     [&] { return names.EnterPrivateResolver(c.Hosts, c.HostName); });
+  }
+}
+
+// A pipe where the sources or the news file belongs, which nobody writes:
+// the start reports it in a box instead of waiting on it for ever, runs,
+// and at the close sets the pipe aside (with a word) and saves; a restart
+// shows its window.
+TEST_F(Ending, APipeWhereADataFileBelongsIsReportedAndNeverWaitedOn) {
+  WriteFirstRunSettings(folder, "");
+  for (const char* name : {"welkatidor.NSC", "welkatidor.NDT"}) {
+    SCOPED_TRACE(name);
+    WriteSources({});
+    fs::remove(folder.File("welkatidor.NDT"));
+    fs::remove(folder.File(name));
+    ASSERT_EQ(mkfifo(folder.File(name).c_str(), 0600), 0);
+    TProgram program(Exe(), display);
+    const unsigned long box = VisibleWindow(display, "Error");
+    ASSERT_NE(box, 0u) << "no box tells of the pipe " << ReadFileBytes(folder.File("program.log"));
+    CloseByWindowManager(box);
+    const unsigned long window = WindowId();
+    ASSERT_NE(window, 0u) << "no window after the box";
+    CloseByWindowManager(window);
+    const unsigned long setAside = VisibleWindow(display, "Warning");
+    ASSERT_NE(setAside, 0u) << "the close does not tell where the pipe went";
+    CloseByWindowManager(setAside);
+    EXPECT_EQ(program.Wait(Deadline), 0);
+    EXPECT_TRUE(fs::is_fifo(folder.File(std::string(name) + ".unread")));
+    EXPECT_TRUE(fs::is_regular_file(folder.File(name)));
+    TProgram again(Exe(), display);
+    EXPECT_NE(WindowId(), 0u) << "the restart shows no window";
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(Deadline), 0);
+    fs::remove(folder.File(std::string(name) + ".unread"));
   }
 }
 
