@@ -173,8 +173,8 @@ FILE* OpenDataFile(const AnsiString& fileName, const AnsiString& what, AnsiStrin
   if (file || errno == ENOENT)
     return file;
   unreadFile = fileName;
-  const AnsiString text = "The " + what + " file '" + fileName +
-                          "' could not be read; the program runs without it.";
+  const AnsiString text =
+      "The " + what + " file '" + fileName + "' could not be read; the program runs without it.";
   MessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR);
   return nullptr;
 }

@@ -474,12 +474,12 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
   Boxes.clear();
   list.LoadNews(unreadable, nullptr);
   EXPECT_EQ(list.SaveNews(unreadable), 0);
-  EXPECT_EQ(Boxes, (std::vector<std::string>{
-                       "Error: The news file '" + unreadable +
-                           "' could not be read; the program runs without it.",
-                       "Warning: The news file '" + unreadable +
-                           "' could not be read whole; it is kept as '" + unreadable +
-                           ".unread'."}));
+  EXPECT_EQ(Boxes,
+            (std::vector<std::string>{"Error: The news file '" + unreadable +
+                                          "' could not be read; the program runs without it.",
+                                      "Warning: The news file '" + unreadable +
+                                          "' could not be read whole; it is kept as '" +
+                                          unreadable + ".unread'."}));
   EXPECT_TRUE(std::filesystem::is_symlink(unreadable + ".unread"));
 }
 

@@ -147,12 +147,21 @@ TEST_F(Ending, ClosesAtOnceWithLookUpsOnANameServerThatNeverAnswers) {
   };
   const std::string hosts = "127.0.0.1 localhost\n127.0.0.1 box.welka.lan box\n";
   const Case cases[] = {
-      {"look-ups of three sources' hosts", "", "", "",
+      {"look-ups of three sources' hosts",
+       "",
+       "",
+       "",
        {"news-a.welka.test", "news-b.welka.test", "news-c.welka.test"}},
-      {"discovery's look-up of the machine's name", "[Connection]\nAutoProxy=1\n", "",
-       "box.welka.lan", {"box.welka.lan"}},
-      {"discovery's look-up of its wpad host", "[Connection]\nAutoProxy=1\n", hosts.c_str(),
-       "box.welka.lan", {"wpad.welka.lan"}},
+      {"discovery's look-up of the machine's name",
+       "[Connection]\nAutoProxy=1\n",
+       "",
+       "box.welka.lan",
+       {"box.welka.lan"}},
+      {"discovery's look-up of its wpad host",
+       "[Connection]\nAutoProxy=1\n",
+       hosts.c_str(),
+       "box.welka.lan",
+       {"wpad.welka.lan"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.State);

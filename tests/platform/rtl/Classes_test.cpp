@@ -160,8 +160,7 @@ TEST(Thread, AThreadTheSystemCannotMakeEndsOnTheMainThreadWithoutExecute) {
 TEST(Thread, QueuedCallsRunLaterOnTheMainThread) {
   std::vector<std::thread::id> ranOn;
   TThread::Queue([&] { ranOn.push_back(std::this_thread::get_id()); });
-  std::thread([&] { TThread::Queue([&] { ranOn.push_back(std::this_thread::get_id()); }); })
-      .join();
+  std::thread([&] { TThread::Queue([&] { ranOn.push_back(std::this_thread::get_id()); }); }).join();
   EXPECT_TRUE(ranOn.empty());
   EXPECT_TRUE(CheckSynchronize());
   EXPECT_EQ(ranOn, std::vector<std::thread::id>(2, std::this_thread::get_id()));
