@@ -489,10 +489,6 @@ int closesocket(SOCKET s) {
   return ::close(s) == 0 ? 0 : FailErrno();
 }
 
-void SetStopDescriptor(int fd) {
-  StopDescriptor = fd;
-}
-
 void FdZero(fd_set* set) {
   set->fd_count = 0;
 }

@@ -17,7 +17,7 @@
 //   with a stop descriptor it gives up with WSAEINTR as the calls below do;
 // - select takes sets of sockets (any socket numbers) and ignores nfds;
 // - a blocking connect, send or recv of a thread that has a stop descriptor
-//   (SetStopDescriptor) gives up with WSAEINTR as soon as that descriptor
+//   (TStopScope) gives up with WSAEINTR as soon as that descriptor
 //   becomes readable, so a thread told to stop never waits out a time-out.
 #include <cstdint>
 #include <netdb.h>
@@ -125,12 +125,9 @@ int recv(SOCKET s, char* buf, int len, int flags);
 // FIONBIO with *argp non-zero switches the socket to non-blocking mode.
 int ioctlsocket(SOCKET s, long cmd, u_long* argp);
 int closesocket(SOCKET s);
-// The descriptor (an eventfd, a pipe's read end...) whose readability stops
-// the blocking socket calls and the look-ups of the calling thread; -1 for
-// none.
-void SetStopDescriptor(int fd);
-// Sets the calling thread's stop descriptor for its own lifetime, and then
-// puts back the one before.
+// Sets, for its own lifetime, the calling thread's stop descriptor (an
+// eventfd, a pipe's read end...; -1 for none), whose readability stops the
+// thread's blocking socket calls and look-ups; then puts back the one before.
 class TStopScope {
 public:
   explicit TStopScope(int fd);
