@@ -87,7 +87,7 @@ private:
     unsigned Generation;
   };
   TSettings CurrentSettings();
-  AnsiString DetectedUrl(unsigned generation);
+  AnsiString DetectedUrl(unsigned generation, const std::function<bool()>& cancelled);
   int Evaluate(const std::string& script, const AnsiString& url, const AnsiString& hostName,
                AnsiString& answer, AnsiString& problem);
   int ScriptKind(const AnsiString& scriptUrl, const AnsiString& url, const AnsiString& hostName,

@@ -350,6 +350,20 @@ TEST_F(ProxyScripts, DiscoveredScriptDecidesAndDiscoveryRunsOncePerSettings) {
   EXPECT_EQ(DetectCalls, 2);
 }
 
+// A discovery cut short by the stop of its request is not kept as the
+// settings' result: the next request discovers again.
+TEST_F(ProxyScripts, ADiscoveryCutShortByAStopIsNotKept) {
+  WriteScript("socks.pac", "function FindProxyForURL(url, host) { return 'SOCKS s:1080'; }");
+  CHttpProxyConfig config(WithFakeDiscovery(""));
+  config.SetProxySettings(true, false, "", false, "", "");
+  AnsiString host, port;
+  EXPECT_EQ(config.GetProxyForUrl(PageUrl("localhost"), host, port, [] { return true; }),
+            pkDirect);
+  OfferedScript = ScriptUrl("socks.pac");
+  EXPECT_EQ(Ask(config, PageUrl("localhost")).Kind, pkSocks);
+  EXPECT_EQ(DetectCalls, 2);
+}
+
 // Both scripts share one downloaded file; each must still answer with its own
 // text when the other was the last one fetched.
 TEST_F(ProxyScripts, DiscoveredAndConfiguredScriptsEachAnswerForThemselves) {
