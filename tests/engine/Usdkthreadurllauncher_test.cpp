@@ -357,8 +357,7 @@ TEST_F(ProxyScripts, ADiscoveryCutShortByAStopIsNotKept) {
   CHttpProxyConfig config(WithFakeDiscovery(""));
   config.SetProxySettings(true, false, "", false, "", "");
   AnsiString host, port;
-  EXPECT_EQ(config.GetProxyForUrl(PageUrl("localhost"), host, port, [] { return true; }),
-            pkDirect);
+  EXPECT_EQ(config.GetProxyForUrl(PageUrl("localhost"), host, port, [] { return true; }), pkDirect);
   OfferedScript = ScriptUrl("socks.pac");
   EXPECT_EQ(Ask(config, PageUrl("localhost")).Kind, pkSocks);
   EXPECT_EQ(DetectCalls, 2);
