@@ -72,10 +72,11 @@ public:
 
 protected:
   virtual void Execute() = 0;
-  // Runs on the thread after Execute; the default reports OnTerminate.
+  // Runs on the thread after Execute (on the main thread after StartFailed);
+  // the default reports OnTerminate.
   virtual void DoTerminate();
   // Runs on the main thread in place of Execute when the system could not
-  // make the thread; the default does nothing more.
+  // make the thread; the default does nothing.
   virtual void StartFailed(const std::system_error& error);
   // Blocks while the thread is suspended; returns at once when it is not, or
   // when it has been told to terminate.
