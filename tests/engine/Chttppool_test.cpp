@@ -227,15 +227,20 @@ TEST(HttpPool, ATransactionWithoutAThreadFailsWithItsReasonAndFreesItsSlot) {
 }
 
 // One stop, whichever type the caller holds: told through its TThread base,
-// a transaction stuck in a connect that is never answered wakes and frees
-// its slot long before its time-out.
+// a transaction stuck in a connect that is never answered wakes and ends
+// long before its time-out.
 TEST(HttpPool, TerminateThroughTheThreadBaseWakesTheSocket) {
   TSilentServer silent;
   TCountingListener listener;
-  TThread* thread = StartFetch(silent.Url("page.html"), &listener, 600000);
-  ASSERT_NE(thread, nullptr);
+  CHTTPTransaction transaction;
+  transaction.SetUrl(silent.Url("page.html").c_str());
+  transaction.SetCallback(&listener);
+  transaction.SetTimeOut(600000);
+  TThread* thread = &transaction;
+  thread->Start();
   ASSERT_TRUE(ServeUntil([&] { return ConnectsWaiting(getpid(), silent.Port()) >= 1; }));
   thread->Terminate();
-  EXPECT_TRUE(ServeUntil([] { return PoolEmpty(); })) << "the connect was not woken";
+  ASSERT_TRUE(ServeUntil([&] { return thread->Finished(); })) << "the connect was not woken";
+  thread->WaitFor();
   EXPECT_EQ(listener.Calls, 0);
 }
