@@ -5,6 +5,7 @@
 // a few rounds).
 #include "tests/app/x11/ProgramProcess.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/SilentNameServer.h"
 #include "tests/support/SilentServer.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@ struct TStuckState {
   // From the start to the close: requests start on the 4th second, one a
   // second.
   std::chrono::seconds Settle = 7s;
+  // What the program's process is set up with before it starts.
+  TProgram::TPrepare Prepare = nullptr;
 };
 
 void WriteSources(const TTempDir& folder, const std::vector<std::string>& urls) {
@@ -39,7 +42,7 @@ std::pair<long long, long long> CloseOnce(const std::string& display, const TStu
   TTempDir folder;
   PlaceProgram(folder);
   state.Place(folder);
-  TProgram program(folder.File("welkatidor"), display);
+  TProgram program(folder.File("welkatidor"), display, {}, state.Prepare);
   const unsigned long window = VisibleWindow(display, "Welka Tidor");
   if (window == 0)
     return {-1, -1};
@@ -65,6 +68,7 @@ int main() {
     return 1;
   }
   TSilentServer silent;
+  TSilentNameServer names;
   TScriptedServer trickling;
   for (int i = 0; i < 40; ++i)
     trickling.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n", .DelayMs = 60000});
@@ -101,6 +105,14 @@ int main() {
        },
        // All ten have started: one evaluates, the others wait for it.
        14s},
+      {"look-ups on a silent name server",
+       [&](const TTempDir& folder) {
+         WriteSources(folder, {"http://news-a.welka.test/a.html", "http://news-b.welka.test/b.html",
+                               "http://news-c.welka.test/c.html"});
+         WriteFirstRunSettings(folder, "");
+       },
+       7s,
+       [&] { return names.EnterPrivateResolver(); }},
   };
   constexpr int Rounds = 3;
   std::printf("%-40s %22s %22s\n", "stuck state", "close to window gone", "close to process end");

@@ -335,10 +335,10 @@ void CHTTPTransaction::SetTimeOut(int milliseconds) {
 }
 
 void CHTTPTransaction::Execute() {
+  // The proxy's discovery looks up hosts and its script is evaluated: a
+  // Terminate reaches both as it reaches the sockets.
+  const TStopScope stopScope(stopEvent);
   if (proxyLookup) {
-    // A Terminate reaches the proxy script's evaluation as it reaches the
-    // sockets.
-    SetStopDescriptor(stopEvent);
     AnsiString proxyHost, proxyPort, problem;
     const bool usable =
         proxyLookup(url.get(), proxyHost, proxyPort, problem, [this] { return Terminated(); });
@@ -354,13 +354,17 @@ void CHTTPTransaction::Execute() {
   RunTransaction(url.get());
 }
 
+void CHTTPTransaction::StartFailed(const std::system_error& error) {
+  SetError(hcNoThread, error.code().value(), "Error, no thread for the request: %s",
+           error.code().message().c_str());
+}
+
 int CHTTPTransaction::RunTransaction(const char* requestUrl) {
   redirectCount = 0;
-  // Whichever thread runs it, a Terminate reaches its socket waits.
-  SetStopDescriptor(stopEvent);
-  const int result = RunRequest(requestUrl);
-  SetStopDescriptor(-1);
-  return result;
+  // Whichever thread runs it, a Terminate reaches its look-ups and socket
+  // waits.
+  const TStopScope stopScope(stopEvent);
+  return RunRequest(requestUrl);
 }
 
 int CHTTPTransaction::RunRequest(const char* requestUrl) {
@@ -852,7 +856,7 @@ void CHTTPTransaction::Notify(int newStatus) {
       return;
     THttpResponse response;
     response.Status = status;
-    if (status != 0 && errorClass == hcProxyScript)
+    if (status != 0 && (errorClass == hcProxyScript || errorClass == hcNoThread))
       response.Problem = errorMessage;
     if (status == 0)
       response = {status,

@@ -17,8 +17,8 @@
 // transaction's result copies of body and header (each NUL-terminated, the
 // lengths without the NUL) and, for a gzip or deflate body, the page the
 // worker inflated from it (null otherwise); for a request that failed because
-// its proxy script could not be used, the reason (null otherwise). Valid only
-// during the call.
+// its proxy script could not be used or the system had no thread for it, the
+// reason (null otherwise). Valid only during the call.
 struct THttpResponse {
   int Status = -1;
   const char* Body = nullptr;
@@ -65,6 +65,7 @@ enum THttpErrorClass : int {
   hcRedirect = 13,     // a redirect that cannot be followed
   hcBodyNotWhole = 14, // cut short, or a compressed stream that is damaged
   hcProxyScript = 15,  // the proxy script could not be downloaded or run
+  hcNoThread = 16,     // the system had no thread for the request
 };
 
 class CHTTPTransaction : public TThread {
@@ -84,9 +85,9 @@ public:
   CHTTPTransaction();
   ~CHTTPTransaction() override;
 
-  // Sets the terminate flag and wakes the worker wherever its socket waits
-  // (connect, send, receive), so a stop never waits out a time-out.
-  void Terminate();
+  // Sets the terminate flag and wakes the worker wherever it waits (host
+  // look-up, connect, send, receive), so a stop never waits out a time-out.
+  void Terminate() override;
 
   // Configuration, only while the thread is suspended.
   void SetUrl(const char* url);
@@ -123,6 +124,9 @@ public:
 
 protected:
   void Execute() override;
+  // A request without a thread fails as any other, so that its source is
+  // not left busy and its pool slot is given back.
+  void StartFailed(const std::system_error& error) override;
   virtual void OnError();
   virtual void OnSuccess();
   virtual void NotifyHttpError();

@@ -173,6 +173,21 @@ bool SetFileAside(const AnsiString& fileName, const AnsiString& what) {
   return true;
 }
 
+// The data file to read, null when there is none to read. Whatever is
+// there but cannot be read (no permission, a folder, a pipe that would hold
+// the start for ever) is reported, and remembered so that the save sets it
+// aside.
+FILE* OpenDataFile(const AnsiString& fileName, const AnsiString& what, AnsiString& unreadFile) {
+  FILE* file = OpenRegularFileStream(fileName);
+  if (file || errno == ENOENT)
+    return file;
+  unreadFile = fileName;
+  const AnsiString text =
+      "The " + what + " file '" + fileName + "' could not be read; the program runs without it.";
+  MessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR);
+  return nullptr;
+}
+
 // Saves a file safely in place of fileName, setting aside first the file
 // there when it was not loaded whole; every failure is reported.
 bool SaveFile(const AnsiString& fileName, AnsiString& unreadFile, const AnsiString& what,
@@ -324,12 +339,9 @@ bool NewsExtractor::SaveSources(const AnsiString& fileName) {
 
 bool NewsExtractor::LoadSources(const AnsiString& fileName) {
   unreadSourcesFile.clear();
-  FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (!file) {
-    if (errno != ENOENT)
-      unreadSourcesFile = fileName;
+  FILE* file = OpenDataFile(fileName, "sources", unreadSourcesFile);
+  if (!file)
     return false;
-  }
   TFileCloser closer(file);
   TLineReader reader(file);
   AnsiString lines[SourceBlockLines];
@@ -395,12 +407,9 @@ TDateTime NotFarAhead(TDateTime received, TDateTime now) {
 
 int NewsExtractor::LoadNews(const AnsiString& fileName, const CDataMatcher* matcher) {
   unreadNewsFile.clear();
-  FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (!file) {
-    if (errno != ENOENT)
-      unreadNewsFile = fileName;
+  FILE* file = OpenDataFile(fileName, "news", unreadNewsFile);
+  if (!file)
     return 0;
-  }
   TFileCloser closer(file);
   TLineReader reader(file);
   AnsiString lines[NewsItemLines];

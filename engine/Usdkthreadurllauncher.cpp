@@ -301,7 +301,7 @@ int CHttpProxyConfig::GetProxyForUrl(const AnsiString& url, AnsiString& host, An
   int kind = pkDirect;
   AnsiString reason;
   if (settings.AutoDetect) {
-    const AnsiString detected = DetectedUrl(settings.Generation);
+    const AnsiString detected = DetectedUrl(settings.Generation, cancelled);
     if (!detected.empty())
       kind = ScriptKind(detected, url, hostName, cancelled, host, port, reason);
   }
@@ -315,7 +315,8 @@ int CHttpProxyConfig::GetProxyForUrl(const AnsiString& url, AnsiString& host, An
 
 // Discovery of these settings, run by the first caller that needs it while
 // the others wait for its result.
-AnsiString CHttpProxyConfig::DetectedUrl(unsigned generation) {
+AnsiString CHttpProxyConfig::DetectedUrl(unsigned generation,
+                                         const std::function<bool()>& cancelled) {
   std::lock_guard detecting(DetectLock);
   {
     std::lock_guard guard(Lock);
@@ -324,6 +325,10 @@ AnsiString CHttpProxyConfig::DetectedUrl(unsigned generation) {
   }
   AnsiString found;
   DetectScriptUrl(found);
+  // A discovery whose look-ups gave up on a stop tells nothing of the
+  // network: the next request discovers again.
+  if (cancelled && cancelled())
+    return found;
   std::lock_guard guard(Lock);
   if (generation == Generation) {
     DetectionDone = true;

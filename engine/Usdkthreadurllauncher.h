@@ -57,7 +57,7 @@ public:
   // downloaded yet, or another caller's evaluation, is waited for until it
   // ends or cancelled (when given) says to give up, and no evaluation starts
   // after that. A running evaluation ends at once when the calling thread's
-  // stop descriptor (Winsock::SetStopDescriptor) becomes readable.
+  // stop descriptor (Winsock::TStopScope) becomes readable.
   int GetProxyForUrl(const AnsiString& url, AnsiString& host, AnsiString& port,
                      const std::function<bool()>& cancelled = nullptr,
                      AnsiString* problem = nullptr);
@@ -95,7 +95,7 @@ private:
     unsigned Generation;
   };
   TSettings CurrentSettings();
-  AnsiString DetectedUrl(unsigned generation);
+  AnsiString DetectedUrl(unsigned generation, const std::function<bool()>& cancelled);
   int Evaluate(const std::string& script, const AnsiString& url, const AnsiString& hostName,
                const std::function<bool()>& cancelled, AnsiString& answer, AnsiString& problem);
   // Waits for the script library; false once cancelled says to give up.

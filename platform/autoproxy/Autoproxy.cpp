@@ -28,11 +28,13 @@ bool Fail(DWORD code) {
   return false;
 }
 
+// The look-ups of discovery run on a request's worker and give up when the
+// request is told to stop.
 bool Resolves(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+  if (Winsock::GetAddrInfo(host.c_str(), &hints, &found) != 0)
     return false;
   freeaddrinfo(found);
   return true;
@@ -48,7 +50,7 @@ std::string LocalDomain() {
   hints.ai_family = AF_INET;
   hints.ai_flags = AI_CANONNAME;
   addrinfo* found = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &found) == 0) {
+  if (Winsock::GetAddrInfo(name, &hints, &found) == 0) {
     if (found->ai_canonname != nullptr)
       full = found->ai_canonname;
     freeaddrinfo(found);

@@ -49,7 +49,7 @@ bool InternetInitializeAutoProxyDll(uint32_t version, const char* downloadedTemp
 bool InternetDeInitializeAutoProxyDll(const char* mimeType, uint32_t reserved);
 // Runs FindProxyForURL(url, host) of the loaded script. The answer is the
 // script's text ("DIRECT", "PROXY host:port; ...") with its length. The
-// calling thread's stop descriptor (Winsock::SetStopDescriptor) stops the
+// calling thread's stop descriptor (Winsock::TStopScope) stops the
 // script at once, or keeps it from starting, when readable: the call then
 // fails with ERROR_OPERATION_ABORTED.
 bool InternetGetProxyInfo(const char* url, uint32_t urlLength, const char* hostName,

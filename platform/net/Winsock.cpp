@@ -7,8 +7,14 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
+#include <string>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Winsock {
@@ -107,6 +113,8 @@ thread_local THostAnswer HostAnswer;
 
 int LookupError(int gaiError) {
   switch (gaiError) {
+  case EAI_CANCELED:
+    return WSAEINTR;
   case EAI_NONAME:
     return WSAHOST_NOT_FOUND;
   case EAI_AGAIN:
@@ -122,7 +130,88 @@ int LookupError(int gaiError) {
   }
 }
 
+bool StopRequested() {
+  pollfd stop{StopDescriptor, POLLIN, 0};
+  return ::poll(&stop, 1, 0) > 0;
+}
+
+// A look-up that its waiter may abandon: whichever of the two lets go last
+// frees the answer and the descriptor that tells the end.
+struct TLookup {
+  std::string Name;
+  addrinfo Hints{};
+  int Result = EAI_SYSTEM;
+  addrinfo* Found = nullptr;
+  std::atomic<bool> Finished{false};
+  const int Ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+  ~TLookup() {
+    if (Found)
+      freeaddrinfo(Found);
+    if (Ended >= 0)
+      close(Ended);
+  }
+};
+
+void RunLookup(const std::shared_ptr<TLookup>& lookup) {
+  lookup->Result = getaddrinfo(lookup->Name.c_str(), nullptr, &lookup->Hints, &lookup->Found);
+  lookup->Finished.store(true, std::memory_order_release);
+  const uint64_t one = 1;
+  [[maybe_unused]] auto written = write(lookup->Ended, &one, sizeof one);
+}
+
+// Waits for the look-up's end or the thread's stop, whichever comes first.
+bool WaitLookup(const TLookup& lookup) {
+  pollfd polls[2] = {{lookup.Ended, POLLIN, 0}, {StopDescriptor, POLLIN, 0}};
+  for (;;) {
+    if (lookup.Finished.load(std::memory_order_acquire))
+      return true;
+    const int n = ::poll(polls, 2, -1);
+    if (n < 0 && errno != EINTR)
+      return false;
+    if (n > 0 && polls[1].revents)
+      return lookup.Finished.load(std::memory_order_acquire);
+  }
+}
+
 } // namespace
+
+int GetAddrInfo(const char* name, const addrinfo* hints, addrinfo** found) {
+  *found = nullptr;
+  if (!name)
+    return EAI_NONAME;
+  if (StopDescriptor < 0)
+    return getaddrinfo(name, nullptr, hints, found);
+  if (StopRequested())
+    return EAI_CANCELED;
+  auto lookup = std::make_shared<TLookup>();
+  if (lookup->Ended < 0)
+    return EAI_AGAIN;
+  lookup->Name = name;
+  if (hints) {
+    lookup->Hints.ai_flags = hints->ai_flags;
+    lookup->Hints.ai_family = hints->ai_family;
+    lookup->Hints.ai_socktype = hints->ai_socktype;
+    lookup->Hints.ai_protocol = hints->ai_protocol;
+  }
+  try {
+    std::thread([lookup] { RunLookup(lookup); }).detach();
+  } catch (const std::system_error&) {
+    return EAI_AGAIN;
+  }
+  if (!WaitLookup(*lookup))
+    return StopRequested() ? EAI_CANCELED : EAI_SYSTEM;
+  *found = std::exchange(lookup->Found, nullptr);
+  return lookup->Result;
+}
+
+TStopScope::TStopScope(int fd) : previous(StopDescriptor) {
+  StopDescriptor = fd;
+}
+
+TStopScope::~TStopScope() {
+  StopDescriptor = previous;
+}
 
 int WSAErrorFromErrno(int error) {
   switch (error) {
@@ -283,7 +372,7 @@ hostent* gethostbyname(const char* name) {
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (const int error = getaddrinfo(name, nullptr, &hints, &found)) {
+  if (const int error = GetAddrInfo(name, &hints, &found)) {
     Fail(LookupError(error));
     return nullptr;
   }
@@ -398,10 +487,6 @@ int ioctlsocket(SOCKET s, long cmd, u_long* argp) {
 int closesocket(SOCKET s) {
   TakeReset(s);
   return ::close(s) == 0 ? 0 : FailErrno();
-}
-
-void SetStopDescriptor(int fd) {
-  StopDescriptor = fd;
 }
 
 int GetStopDescriptor() {

@@ -14,9 +14,10 @@
 // - a blocking call that runs out of its time-out fails with WSAETIMEDOUT;
 // - send never raises SIGPIPE;
 // - gethostbyname keeps its answer per thread and gives IPv4 addresses only;
+//   with a stop descriptor it gives up with WSAEINTR as the calls below do;
 // - select takes sets of sockets (any socket numbers) and ignores nfds;
 // - a blocking connect, send or recv of a thread that has a stop descriptor
-//   (SetStopDescriptor) gives up with WSAEINTR as soon as that descriptor
+//   (TStopScope) gives up with WSAEINTR as soon as that descriptor
 //   becomes readable, so a thread told to stop never waits out a time-out.
 #include <cstdint>
 #include <netdb.h>
@@ -124,9 +125,25 @@ int recv(SOCKET s, char* buf, int len, int flags);
 // FIONBIO with *argp non-zero switches the socket to non-blocking mode.
 int ioctlsocket(SOCKET s, long cmd, u_long* argp);
 int closesocket(SOCKET s);
-// The descriptor (an eventfd, a pipe's read end...) whose readability stops
-// the blocking socket calls of the calling thread; -1 for none.
-void SetStopDescriptor(int fd);
+// Sets, for its own lifetime, the calling thread's stop descriptor (an
+// eventfd, a pipe's read end...; -1 for none), whose readability stops the
+// thread's blocking socket calls and look-ups; then puts back the one before.
+class TStopScope {
+public:
+  explicit TStopScope(int fd);
+  ~TStopScope();
+  TStopScope(const TStopScope&) = delete;
+  TStopScope& operator=(const TStopScope&) = delete;
+
+private:
+  int previous;
+};
+// The system's getaddrinfo, but a thread with a stop descriptor gives up with
+// EAI_CANCELED as soon as that descriptor becomes readable: a name server
+// that never answers holds nobody. The look-up itself then ends on a thread
+// of its own, later, and frees its answer.
+int GetAddrInfo(const char* name, const addrinfo* hints, addrinfo** found);
+// The calling thread's stop descriptor, -1 for none.
 int GetStopDescriptor();
 
 // A set of sockets for select. The library's FD_ZERO, FD_SET and FD_ISSET

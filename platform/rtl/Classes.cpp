@@ -12,6 +12,9 @@ struct TSyncRequest {
   const TThreadMethod* Method;
   bool Done = false;
   std::exception_ptr Error;
+  // A queued call owns its method and itself; nobody waits for it.
+  TThreadMethod Owned;
+  bool Queued = false;
 };
 
 std::mutex SyncMutex;
@@ -21,12 +24,28 @@ std::deque<TSyncRequest*> SyncQueue;
 std::atomic<int> SyncPending{0};
 std::atomic<TWakeMainThreadHook> WakeHook{nullptr};
 
+std::thread SystemThread(std::function<void()> body) {
+  return std::thread(std::move(body));
+}
+std::atomic<TThreadLauncher> Launcher{&SystemThread};
+
 void RunRequest(TSyncRequest& request) {
   try {
     (*request.Method)();
   } catch (...) {
     request.Error = std::current_exception();
   }
+}
+
+void Post(TSyncRequest* request) {
+  {
+    std::lock_guard lock(SyncMutex);
+    SyncQueue.push_back(request);
+    SyncPending.fetch_add(1);
+  }
+  SyncPosted.notify_all();
+  if (TWakeMainThreadHook hook = WakeHook.load())
+    hook();
 }
 
 } // namespace
@@ -37,6 +56,10 @@ bool IsMainThread() {
 
 void SetWakeMainThreadHook(TWakeMainThreadHook hook) {
   WakeHook.store(hook);
+}
+
+void SetThreadLauncher(TThreadLauncher launcher) {
+  Launcher.store(launcher ? launcher : &SystemThread);
 }
 
 bool CheckSynchronize(int timeoutMs) {
@@ -57,12 +80,22 @@ bool CheckSynchronize(int timeoutMs) {
     return false;
   for (TSyncRequest* request : batch)
     RunRequest(*request);
+  std::exception_ptr queuedError;
   {
     std::lock_guard lock(SyncMutex);
-    for (TSyncRequest* request : batch)
-      request->Done = true;
+    for (TSyncRequest* request : batch) {
+      if (!request->Queued) {
+        request->Done = true;
+        continue;
+      }
+      if (!queuedError)
+        queuedError = request->Error;
+      delete request;
+    }
   }
   SyncServed.notify_all();
+  if (queuedError)
+    std::rethrow_exception(queuedError);
   return true;
 }
 
@@ -84,7 +117,14 @@ void TThread::Start() {
   if (started_)
     return;
   started_ = true;
-  thread_ = std::thread([this] { Run(); });
+  try {
+    thread_ = Launcher.load()([this] { Run(); });
+  } catch (const std::system_error& error) {
+    Queue([this, error] {
+      StartFailed(error);
+      Finish();
+    });
+  }
 }
 
 void TThread::Resume() {
@@ -131,6 +171,10 @@ void TThread::Run() {
   } catch (...) {
     // An exception escaping a worker ends the thread, as in the class library.
   }
+  Finish();
+}
+
+void TThread::Finish() {
   DoTerminate();
   const bool freeSelf = FreeOnTerminate;
   {
@@ -147,12 +191,23 @@ void TThread::DoTerminate() {
     Synchronize([this] { OnTerminate(this); });
 }
 
+void TThread::StartFailed(const std::system_error&) {}
+
 int TThread::WaitFor() {
   {
     std::unique_lock lock(mutex_);
     if (!started_)
       return ReturnValue;
-    finishedSignal_.wait(lock, [this] { return finished_.load(); });
+    const auto finished = [this] { return finished_.load(); };
+    // The main thread serves meanwhile what the thread waits for, and the
+    // queued end of a thread that could not start.
+    if (!IsMainThread())
+      finishedSignal_.wait(lock, finished);
+    while (!finishedSignal_.wait_for(lock, std::chrono::milliseconds(1), finished)) {
+      lock.unlock();
+      CheckSynchronize();
+      lock.lock();
+    }
   }
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
     thread_.join();
@@ -164,19 +219,18 @@ void TThread::Synchronize(const TThreadMethod& method) {
     method();
     return;
   }
-  TSyncRequest request{&method, false, nullptr};
-  {
-    std::lock_guard lock(SyncMutex);
-    SyncQueue.push_back(&request);
-    SyncPending.fetch_add(1);
-  }
-  SyncPosted.notify_all();
-  if (TWakeMainThreadHook hook = WakeHook.load())
-    hook();
+  TSyncRequest request{&method, false, nullptr, nullptr, false};
+  Post(&request);
   {
     std::unique_lock lock(SyncMutex);
     SyncServed.wait(lock, [&request] { return request.Done; });
   }
   if (request.Error)
     std::rethrow_exception(request.Error);
+}
+
+void TThread::Queue(TThreadMethod method) {
+  auto* request = new TSyncRequest{nullptr, false, nullptr, std::move(method), true};
+  request->Method = &request->Owned;
+  Post(request);
 }

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 using TThreadMethod = std::function<void()>;
@@ -35,6 +36,9 @@ public:
   TThread& operator=(const TThread&) = delete;
 
   // Starts Execute on a thread of its own; only the first call has an effect.
+  // When the system cannot make the thread, Execute never runs: StartFailed,
+  // DoTerminate and the self-freeing run on the main thread, queued, as if
+  // the thread had ended at once, so a caller of Start is never re-entered.
   void Start();
   // Starts a thread created suspended, or ends a Suspend.
   void Resume();
@@ -44,15 +48,21 @@ public:
   void Suspend();
   bool Suspended();
   // Sets the terminate flag that Execute checks (and ends a Suspend); the
-  // thread is not stopped.
-  void Terminate();
+  // thread is not stopped. A derived class that must also wake a wait of its
+  // thread overrides it, so that every caller reaches the same stop.
+  virtual void Terminate();
   bool Terminated() const { return terminated_.load(); }
   bool Finished() const { return finished_.load(); }
   // Waits until Execute and DoTerminate have returned; returns ReturnValue.
   // Must not be used on a thread that frees itself (the object is gone then).
+  // On the main thread it serves the queued calls meanwhile.
   int WaitFor();
   // Runs method on the main thread while this thread waits.
   void Synchronize(const TThreadMethod& method);
+  // Hands method to the main thread's next CheckSynchronize and returns at
+  // once, from any thread. An exception it throws leaves that
+  // CheckSynchronize once the other calls have been served.
+  static void Queue(TThreadMethod method);
 
   // When set before Start, the object deletes itself after DoTerminate.
   bool FreeOnTerminate = false;
@@ -62,14 +72,19 @@ public:
 
 protected:
   virtual void Execute() = 0;
-  // Runs on the thread after Execute; the default reports OnTerminate.
+  // Runs on the thread after Execute (on the main thread after StartFailed);
+  // the default reports OnTerminate.
   virtual void DoTerminate();
+  // Runs on the main thread in place of Execute when the system could not
+  // make the thread; the default does nothing.
+  virtual void StartFailed(const std::system_error& error);
   // Blocks while the thread is suspended; returns at once when it is not, or
   // when it has been told to terminate.
   void WaitWhileSuspended();
 
 private:
   void Run();
+  void Finish();
 
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
@@ -93,3 +108,9 @@ using TWakeMainThreadHook = void (*)();
 void SetWakeMainThreadHook(TWakeMainThreadHook hook);
 
 bool IsMainThread();
+
+// How Start makes a thread that runs body: the system's way by default. A
+// test puts in one that throws std::system_error, as the system does when it
+// has no thread to give.
+using TThreadLauncher = std::thread (*)(std::function<void()> body);
+void SetThreadLauncher(TThreadLauncher launcher);

@@ -214,6 +214,29 @@ void DeleteLeftoverTemporaries(const AnsiString& fileName) {
   closedir(dir);
 }
 
+int OpenRegularFile(const AnsiString& fileName) {
+  // Non-blocking, so that opening a pipe with no writer returns at once.
+  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return -1;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 &&
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    return fd;
+  close(fd);
+  errno = EINVAL;
+  return -1;
+}
+
+FILE* OpenRegularFileStream(const AnsiString& fileName) {
+  const int fd = OpenRegularFile(fileName);
+  FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+  if (fd >= 0 && file == nullptr)
+    close(fd);
+  return file;
+}
+
 bool CreateDir(const AnsiString& folder) {
   return !folder.empty() && mkdir(folder.c_str(), 0777) == 0;
 }

@@ -38,6 +38,13 @@ bool WriteFileSafely(const AnsiString& fileName, const std::function<void(FILE*)
 // touched, so call it only when no save of the file can be under way.
 void DeleteLeftoverTemporaries(const AnsiString& fileName);
 
+// Opens a regular file (or a link to one) for reading, in blocking mode; a
+// pipe or a device put in its place is never waited on. -1 otherwise, with
+// errno ENOENT for nothing there and EINVAL for what is no regular file.
+int OpenRegularFile(const AnsiString& fileName);
+// The same as a stream for binary reading; null otherwise.
+FILE* OpenRegularFileStream(const AnsiString& fileName);
+
 // "dir/name.ext" -> "dir/"; "name.ext" -> "".
 AnsiString ExtractFilePath(const AnsiString& fileName);
 // "dir/name.ext" -> "dir"; a root folder keeps its '/'.

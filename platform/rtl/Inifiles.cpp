@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -131,12 +129,10 @@ bool ParseInteger(const AnsiString& text, int& result) {
 // permission, a folder, a device, a failing read). A missing file has none.
 bool ReadLines(const AnsiString& fileName, std::vector<AnsiString>& lines) {
   lines.clear();
-  // Non-blocking, so that a pipe put in the file's place cannot stall the open.
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenRegularFile(fileName);
   if (fd < 0)
     return errno == ENOENT;
-  struct stat st;
-  bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool whole = true;
   AnsiString text;
   char buffer[65536];
   while (whole) {

@@ -8,11 +8,15 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Kernel.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/NoThreads.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/Wait.h"
@@ -24,6 +28,36 @@ public:
   void OnHttpEvent(int, const char*, unsigned, const char*, unsigned) override { ++Calls; }
   int Calls = 0;
 };
+
+class TRecordingListener : public CHttpCallback {
+public:
+  void OnHttpEvent(int, const char*, unsigned, const char*, unsigned) override {}
+  void OnHttpResponse(const THttpResponse& response) override {
+    Statuses.push_back(response.Status);
+    Problems.push_back(response.Problem ? response.Problem : "");
+  }
+  std::vector<int> Statuses;
+  std::vector<std::string> Problems;
+};
+
+// Serves the workers' hand-overs until done() or a deadline far beyond any
+// wait that ends; false on the deadline.
+template <class Done> bool ServeUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    CheckSynchronize(10);
+  }
+  return true;
+}
+
+bool PoolEmpty() {
+  std::vector<std::unique_ptr<CHTTPTransaction>> taken;
+  while (CHTTPTransaction* transaction = AcquireTransaction())
+    taken.emplace_back(transaction);
+  return taken.size() == static_cast<size_t>(TransactionPoolSize);
+}
 
 CHTTPTransaction* StartFetch(const std::string& url, CHttpCallback* listener,
                              int timeOutMs = 20000) {
@@ -199,4 +233,39 @@ TEST(HttpPool, ADownloadStuckInConnectEndsWhenTerminated) {
   EXPECT_LT(spent, std::chrono::seconds(20));
   EXPECT_FALSE(whole);
   EXPECT_EQ(problem, "stopped");
+}
+
+// A transaction the system has no thread for reports its failure, with the
+// reason for the user, and gives back its slot.
+TEST(HttpPool, ATransactionWithoutAThreadFailsWithItsReasonAndFreesItsSlot) {
+  TRecordingListener listener;
+  {
+    const TNoThreads noThreads;
+    ASSERT_NE(StartFetch("http://127.0.0.1:9/page.html", &listener), nullptr);
+  }
+  ASSERT_TRUE(ServeUntil([&] { return !listener.Statuses.empty(); }));
+  EXPECT_EQ(listener.Statuses, std::vector<int>{-1});
+  EXPECT_EQ(listener.Problems,
+            std::vector<std::string>{
+                "Error, no thread for the request: Resource temporarily unavailable"});
+  EXPECT_TRUE(PoolEmpty());
+}
+
+// One stop, whichever type the caller holds: told through its TThread base,
+// a transaction stuck in a connect that is never answered wakes and ends
+// long before its time-out.
+TEST(HttpPool, TerminateThroughTheThreadBaseWakesTheSocket) {
+  TSilentServer silent;
+  TCountingListener listener;
+  CHTTPTransaction transaction;
+  transaction.SetUrl(silent.Url("page.html").c_str());
+  transaction.SetCallback(&listener);
+  transaction.SetTimeOut(600000);
+  TThread* thread = &transaction;
+  thread->Start();
+  ASSERT_TRUE(ServeUntil([&] { return ConnectsWaiting(getpid(), silent.Port()) >= 1; }));
+  thread->Terminate();
+  ASSERT_TRUE(ServeUntil([&] { return thread->Finished(); })) << "the connect was not woken";
+  thread->WaitFor();
+  EXPECT_EQ(listener.Calls, 0);
 }

@@ -20,6 +20,7 @@
 #include "platform/rtl/Kernel.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/Compress.h"
+#include "tests/support/NoThreads.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TempDir.h"
@@ -318,6 +319,24 @@ TEST_F(NewsRequestTest, WithThePoolExhaustedTheSourceStaysIdleAndDue) {
   EXPECT_TRUE(source.IsBusy());
   ASSERT_TRUE(ServeUntil([&] { return !updater.Reports.empty(); }));
   EXPECT_EQ(updater.Reports, std::vector<int>{0});
+}
+
+// A request the system has no thread for fails as any failed request does,
+// after StartRequest has returned: the source is idle again and its pool
+// slot free, so that the next tick may try again and a stop ends.
+TEST_F(NewsRequestTest, ARequestWithoutAThreadFailsAndGivesBackItsSlot) {
+  {
+    const TNoThreads noThreads;
+    EXPECT_NO_THROW(source.StartRequest());
+  }
+  EXPECT_TRUE(updater.Reports.empty());
+  ASSERT_TRUE(ServeUntil([&] { return !updater.Reports.empty(); }));
+  EXPECT_EQ(updater.Reports, std::vector<int>{0});
+  EXPECT_FALSE(updater.Busy);
+  std::vector<std::unique_ptr<CHTTPTransaction>> taken;
+  while (CHTTPTransaction* transaction = AcquireTransaction())
+    taken.emplace_back(transaction);
+  EXPECT_EQ(taken.size(), static_cast<size_t>(TransactionPoolSize));
 }
 
 TEST_F(NewsRequestTest, NoResultReachesASourceThatIsGone) {

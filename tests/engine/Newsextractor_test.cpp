@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -400,13 +401,16 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
   const std::string newsText = NewsItem("a", Now(), "kept");
   struct Case {
     const char* Name;
-    std::string SourcesText; // "missing", "unreadable" or the file's text
-    std::string LoadBox;     // the message of the load, "" for none
+    std::string SourcesText; // "missing", "unreadable", "pipe" or the file's text
+    std::string LoadBox;     // the message of the load ("{}" for the path), "" for none
     bool SourcesAside;
   };
+  const std::string notRead = "Error: The sources file '{}' could not be read; the program runs "
+                              "without it.";
   const Case cases[] = {
       {"missing sources file", "missing", "", false},
-      {"unreadable sources file", "unreadable", "", true},
+      {"unreadable sources file", "unreadable", notRead, true},
+      {"a pipe in the sources file's place", "pipe", notRead, true},
       {"refused version",
        "Source definition version 1.020a\r\n1.020a\r\n\r\n\r\n" +
            Block("http://127.0.0.1/a.html", "a"),
@@ -422,6 +426,8 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
     const std::string news = files.Write("n.ndt", newsText);
     if (c.SourcesText == "unreadable")
       ASSERT_EQ(symlink("s.nsc", sources.c_str()), 0); // a link to itself opens as nothing
+    else if (c.SourcesText == "pipe")
+      ASSERT_EQ(mkfifo(sources.c_str(), 0600), 0); // nobody writes: a read would wait for ever
     else if (c.SourcesText != "missing")
       files.Write("s.nsc", c.SourcesText);
     Boxes.clear();
@@ -429,8 +435,11 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
     loaded.LoadSources(sources);
     loaded.LoadNews(news, nullptr);
     EXPECT_EQ(loaded.GetSourceCount(), 0);
+    std::string loadBox = c.LoadBox;
+    if (const size_t path = loadBox.find("{}"); path != std::string::npos)
+      loadBox.replace(path, 2, sources);
     EXPECT_EQ(Boxes,
-              c.LoadBox.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.LoadBox});
+              loadBox.empty() ? std::vector<std::string>{} : std::vector<std::string>{loadBox});
 
     Boxes.clear();
     loaded.AddSource(Definition("added"));
@@ -444,7 +453,7 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
                     "as '" + news + ".unread'.");
     EXPECT_EQ(Boxes, boxes);
     EXPECT_EQ(ReadFileBytes(news + ".unread"), newsText);
-    if (c.SourcesAside && c.SourcesText != "unreadable") {
+    if (c.SourcesAside && c.SourcesText != "unreadable" && c.SourcesText != "pipe") {
       EXPECT_EQ(ReadFileBytes(sources + ".unread"), c.SourcesText);
     }
     EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(sources + ".unread")),
@@ -485,9 +494,12 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
   Boxes.clear();
   list.LoadNews(unreadable, nullptr);
   EXPECT_EQ(list.SaveNews(unreadable), 0);
-  EXPECT_EQ(Boxes, std::vector<std::string>{"Warning: The news file '" + unreadable +
-                                            "' could not be read whole; it is kept as '" +
-                                            unreadable + ".unread'."});
+  EXPECT_EQ(Boxes,
+            (std::vector<std::string>{"Error: The news file '" + unreadable +
+                                          "' could not be read; the program runs without it.",
+                                      "Warning: The news file '" + unreadable +
+                                          "' could not be read whole; it is kept as '" +
+                                          unreadable + ".unread'."}));
   EXPECT_TRUE(std::filesystem::is_symlink(unreadable + ".unread"));
 }
 

@@ -211,7 +211,7 @@ protected:
                                  "}\n");
     WriteScript("throws.pac", "function FindProxyForURL(url, host) { throw 'broken'; }");
     WriteScript("loops.pac", "function FindProxyForURL(url, host) { for (;;) {} }");
-    WriteScript("socks.pac", "function FindProxyForURL(url, host) { return 'SOCKS s:1080'; }");
+    WriteScript("found.pac", "function FindProxyForURL(url, host) { return 'PROXY found:1080'; }");
     WriteScript("nowhere.pac",
                 "function FindProxyForURL(url, host) { return 'PROXY 127.0.0.1:0; ;'; }");
     TNginxOptions options;
@@ -453,6 +453,19 @@ TEST_F(ProxyScripts, DiscoveredScriptDecidesAndDiscoveryRunsOncePerSettings) {
   EXPECT_EQ(DetectCalls, 1);
   config.SetProxySettings(true, true, ScriptUrl("proxy.pac").c_str(), false, "", "");
   EXPECT_EQ(Ask(config, PageUrl("localhost")).Host, "s");
+  EXPECT_EQ(DetectCalls, 2);
+}
+
+// A discovery cut short by the stop of its request is not kept as the
+// settings' result: the next request discovers again.
+TEST_F(ProxyScripts, ADiscoveryCutShortByAStopIsNotKept) {
+  WriteScript("found.pac", "function FindProxyForURL(url, host) { return 'PROXY found:1080'; }");
+  CHttpProxyConfig config(WithFakeDiscovery(""));
+  config.SetProxySettings(true, false, "", false, "", "");
+  AnsiString host, port;
+  EXPECT_EQ(config.GetProxyForUrl(PageUrl("localhost"), host, port, [] { return true; }), pkDirect);
+  OfferedScript = ScriptUrl("found.pac");
+  EXPECT_EQ(Ask(config, PageUrl("localhost")).Host, "found");
   EXPECT_EQ(DetectCalls, 2);
 }
 

@@ -12,15 +12,18 @@
 #include "tests/support/NginxServer.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/SilentNameServer.h"
 #include "tests/support/SilentServer.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
-
+#include <algorithm>
 #include <fcntl.h>
+#include <functional>
+#include <set>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 namespace {
@@ -74,11 +77,18 @@ protected:
   // server; the window goes and the process ends, then a new start shows its
   // window at once.
   void ExpectPromptEnd(const char* state, const TSilentServer& silent, int stuck) {
-    TProgram program(Exe(), display);
+    ExpectPromptEnd(state, [&](pid_t pid) { return ConnectsWaiting(pid, silent.Port()) >= stuck; });
+  }
+
+  // The same once stuck holds of the program's process, for a program
+  // started (and started again) after prepare.
+  void ExpectPromptEnd(const char* state, const std::function<bool(pid_t)>& stuck,
+                       const TProgram::TPrepare& prepare = nullptr) {
+    TProgram program(Exe(), display, {}, prepare);
     const unsigned long window = WindowId();
     ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
-    ASSERT_TRUE(WaitUntil([&] { return ConnectsWaiting(program.Pid(), silent.Port()) >= stuck; }))
-        << "the program never connected to the silent server";
+    ASSERT_TRUE(WaitUntil([&] { return stuck(program.Pid()); }))
+        << "the program never got stuck as the test means it to";
     const auto closing = std::chrono::steady_clock::now();
     CloseByWindowManager(window);
     EXPECT_TRUE(WindowGone());
@@ -86,7 +96,7 @@ protected:
     EXPECT_EQ(program.Wait(Deadline), 0);
     std::printf("%s: close to window gone %lld ms, to process end %lld ms\n", state, windowMs,
                 MsSince(closing));
-    TProgram again(Exe(), display);
+    TProgram again(Exe(), display, {}, prepare);
     const unsigned long restarted = WindowId();
     EXPECT_NE(restarted, 0u) << "the restart shows no window";
     again.Signal(SIGTERM);
@@ -170,6 +180,84 @@ TEST_F(Ending, ClosesAtOnceWithTenRequestsOnALoopingProxyScript) {
   EXPECT_NE(WindowId(), 0u) << "the restart shows no window";
   again.Signal(SIGTERM);
   EXPECT_EQ(again.Wait(Deadline), 0);
+}
+
+// A close while the host look-ups wait on a name server that never answers
+// ends at once: the requests' own look-ups of their sources' hosts, and the
+// proxy discovery's, of the machine's name and then of its wpad host. Each
+// look-up would wait minutes for its answer.
+TEST_F(Ending, ClosesAtOnceWithLookUpsOnANameServerThatNeverAnswers) {
+  struct Case {
+    const char* State;
+    const char* Settings;
+    const char* Hosts; // the system's hosts file, "" for the machine's own
+    const char* HostName;
+    std::set<std::string> Waiting;
+  };
+  const std::string hosts = "127.0.0.1 localhost\n127.0.0.1 box.welka.lan box\n";
+  const Case cases[] = {
+      {"look-ups of three sources' hosts",
+       "",
+       "",
+       "",
+       {"news-a.welka.test", "news-b.welka.test", "news-c.welka.test"}},
+      {"discovery's look-up of the machine's name",
+       "[Connection]\nAutoProxy=1\n",
+       "",
+       "box.welka.lan",
+       {"box.welka.lan"}},
+      {"discovery's look-up of its wpad host",
+       "[Connection]\nAutoProxy=1\n",
+       hosts.c_str(),
+       "box.welka.lan",
+       {"wpad.welka.lan"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.State);
+    TSilentNameServer names;
+    WriteSources({"http://news-a.welka.test/a.html", "http://news-b.welka.test/b.html",
+                  "http://news-c.welka.test/c.html"});
+    WriteFirstRunSettings(folder, c.Settings);
+    const auto waiting = [&](pid_t) {
+      const std::set<std::string>& queried = names.Queried();
+      return std::includes(queried.begin(), queried.end(), c.Waiting.begin(), c.Waiting.end());
+    };
+    ExpectPromptEnd(c.State, waiting,
+                    [&] { return names.EnterPrivateResolver(c.Hosts, c.HostName); });
+  }
+}
+
+// A pipe where the sources or the news file belongs, which nobody writes:
+// the start reports it in a box instead of waiting on it for ever, runs,
+// and at the close sets the pipe aside (with a word) and saves; a restart
+// shows its window.
+TEST_F(Ending, APipeWhereADataFileBelongsIsReportedAndNeverWaitedOn) {
+  WriteFirstRunSettings(folder, "");
+  for (const char* name : {"welkatidor.NSC", "welkatidor.NDT"}) {
+    SCOPED_TRACE(name);
+    WriteSources({});
+    fs::remove(folder.File("welkatidor.NDT"));
+    fs::remove(folder.File(name));
+    ASSERT_EQ(mkfifo(folder.File(name).c_str(), 0600), 0);
+    TProgram program(Exe(), display);
+    const unsigned long box = VisibleWindow(display, "Error");
+    ASSERT_NE(box, 0u) << "no box tells of the pipe " << ReadFileBytes(folder.File("program.log"));
+    CloseByWindowManager(box);
+    const unsigned long window = WindowId();
+    ASSERT_NE(window, 0u) << "no window after the box";
+    CloseByWindowManager(window);
+    const unsigned long setAside = VisibleWindow(display, "Warning");
+    ASSERT_NE(setAside, 0u) << "the close does not tell where the pipe went";
+    CloseByWindowManager(setAside);
+    EXPECT_EQ(program.Wait(Deadline), 0);
+    EXPECT_TRUE(fs::is_fifo(folder.File(std::string(name) + ".unread")));
+    EXPECT_TRUE(fs::is_regular_file(folder.File(name)));
+    TProgram again(Exe(), display);
+    EXPECT_NE(WindowId(), 0u) << "the restart shows no window";
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(Deadline), 0);
+    fs::remove(folder.File(std::string(name) + ".unread"));
+  }
 }
 
 // The program's own terminal closed under it: it saves and ends as a close

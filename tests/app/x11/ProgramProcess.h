@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -119,11 +120,14 @@ inline int GridColours(const fs::path& photograph, const std::string& rows = Mai
   return colours.empty() ? 0 : std::stoi(colours);
 }
 
-// The program as a process of its own, started in its folder; with a
-// wrapper, as the last argument of that command (a tracer, say).
+// The program as a process of its own, started in its folder after prepare
+// (when given) has set up the child it runs in; with a wrapper, as the last
+// argument of that command (a tracer, say).
 class TProgram {
 public:
-  TProgram(const fs::path& exe, const std::string& display, std::vector<std::string> wrapper = {}) {
+  using TPrepare = std::function<bool()>;
+  TProgram(const fs::path& exe, const std::string& display, std::vector<std::string> wrapper = {},
+           const TPrepare& prepare = nullptr) {
     wrapper.push_back(exe.string());
     std::vector<char*> argv;
     for (std::string& arg : wrapper)
@@ -131,6 +135,8 @@ public:
     argv.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
+      if (prepare && !prepare())
+        _exit(125);
       setenv("DISPLAY", display.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "xcb", 1);
       if (chdir(exe.parent_path().c_str()) != 0)

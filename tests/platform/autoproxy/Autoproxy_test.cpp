@@ -382,12 +382,14 @@ DWORD AskStoppable(const std::string& script, int stop, const TAutoProxyHelpers&
                                       static_cast<uint32_t>(script.size())};
   if (!InternetInitializeAutoProxyDll(0, nullptr, nullptr, &helpers, &buffer))
     return GetLastError();
-  Winsock::SetStopDescriptor(stop);
   std::unique_ptr<char[]> text;
   uint32_t length = 0;
   SetLastError(0);
-  const bool answered = InternetGetProxyInfo("http://a/", 10, "a", 2, text, length);
-  Winsock::SetStopDescriptor(-1);
+  bool answered = false;
+  {
+    const Winsock::TStopScope scope(stop);
+    answered = InternetGetProxyInfo("http://a/", 10, "a", 2, text, length);
+  }
   InternetDeInitializeAutoProxyDll(nullptr, 0);
   return answered ? 0 : GetLastError();
 }

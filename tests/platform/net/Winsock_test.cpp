@@ -4,9 +4,17 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/SilentNameServer.h"
 
 using namespace Winsock;
 
@@ -154,4 +162,62 @@ TEST_F(WinsockTest, SelectWithNothingReadyAndLingerOption) {
   EXPECT_EQ(Winsock::select(0, &readable, nullptr, nullptr, &noWait), 0);
   EXPECT_FALSE(FdIsSet(s, &readable));
   Winsock::closesocket(s);
+}
+
+namespace {
+
+// Runs body in a forked child; its exit code, or -1 when it did not end
+// within a deadline far beyond any wait that ends.
+int RunInChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0)
+    _exit(body());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool IsLoopback(const hostent* found) {
+  in_addr first{};
+  if (found && found->h_addr_list[0])
+    std::memcpy(&first, found->h_addr_list[0], sizeof first);
+  return first.s_addr == htonl(INADDR_LOOPBACK);
+}
+
+} // namespace
+
+// A look-up that a name server never answers gives up as soon as the
+// thread's stop descriptor turns readable, as a connect does; names the
+// system knows without a name server still resolve on such a thread.
+TEST_F(WinsockTest, ALookUpThatIsNeverAnsweredGivesUpOnTheStop) {
+  TSilentNameServer names;
+  const int result = RunInChild([&names] {
+    if (!names.EnterPrivateResolver())
+      return 2;
+    const int stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    const TStopScope scope(stop);
+    if (!IsLoopback(Winsock::gethostbyname("localhost")) ||
+        !IsLoopback(Winsock::gethostbyname("127.0.0.1")))
+      return 3;
+    std::thread stopper([&names, stop] {
+      while (names.Queried().count("news.welka.test") == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const uint64_t one = 1;
+      return write(stop, &one, sizeof one);
+    });
+    const hostent* found = Winsock::gethostbyname("news.welka.test");
+    const int error = WSAGetLastError();
+    stopper.join();
+    return found == nullptr && error == WSAEINTR ? 0 : 4;
+  });
+  EXPECT_EQ(result, 0) << "2: no private resolver, 3: an ordinary look-up failed, "
+                          "4: the look-up did not give up, -1: it never ended";
 }

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/rtl/Kernel.h"
+#include "tests/support/NoThreads.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -110,6 +112,68 @@ TEST(Thread, FreeOnTerminateDeletesTheObjectAfterOnTerminate) {
   thread->Start();
   ASSERT_TRUE(ServeUntil([&] { return destroyed.load() == 1; }));
   EXPECT_TRUE(terminatedSeen);
+}
+
+// A thread that cannot start never runs Execute and never throws at its
+// creator; its end comes later on the main thread as a thread's end does:
+// StartFailed with the reason, OnTerminate, then the self-freeing or the
+// end of a WaitFor.
+TEST(Thread, AThreadTheSystemCannotMakeEndsOnTheMainThreadWithoutExecute) {
+  static std::atomic<int> destroyed;
+  struct TUnmade : TLambdaThread {
+    using TLambdaThread::TLambdaThread;
+    ~TUnmade() override { ++destroyed; }
+    void StartFailed(const std::system_error& error) override {
+      failure = error.code();
+      failedOnMain = IsMainThread();
+    }
+    std::error_code failure;
+    bool failedOnMain = false;
+  };
+  for (const bool freeSelf : {true, false}) {
+    SCOPED_TRACE(freeSelf ? "freeing itself" : "waited for");
+    destroyed = 0;
+    std::atomic<bool> executed{false};
+    auto* thread = new TUnmade([&](TLambdaThread&) { executed = true; });
+    thread->FreeOnTerminate = freeSelf;
+    std::error_code failure;
+    bool failedOnMain = false, terminated = false;
+    thread->OnTerminate = [&](TThread* sender) {
+      failure = static_cast<TUnmade*>(sender)->failure;
+      failedOnMain = static_cast<TUnmade*>(sender)->failedOnMain;
+      terminated = true;
+    };
+    {
+      const TNoThreads noThreads;
+      EXPECT_NO_THROW(thread->Start());
+    }
+    EXPECT_FALSE(terminated) << "the creator was re-entered from Start";
+    if (freeSelf) {
+      ASSERT_TRUE(ServeUntil([&] { return destroyed.load() == 1; }));
+    } else {
+      thread->WaitFor();
+      EXPECT_TRUE(thread->Finished());
+      delete thread;
+    }
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(failure, std::errc::resource_unavailable_try_again);
+    EXPECT_TRUE(failedOnMain);
+    EXPECT_FALSE(executed);
+  }
+}
+
+// A queued call runs at the main thread's next CheckSynchronize, never in
+// the caller, whichever thread queues it.
+TEST(Thread, QueuedCallsRunLaterOnTheMainThread) {
+  std::vector<std::thread::id> ranOn;
+  TThread::Queue([&] { ranOn.push_back(std::this_thread::get_id()); });
+  std::thread([&] { TThread::Queue([&] { ranOn.push_back(std::this_thread::get_id()); }); }).join();
+  EXPECT_TRUE(ranOn.empty());
+  EXPECT_TRUE(CheckSynchronize());
+  EXPECT_EQ(ranOn, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+  TThread::Queue([] { throw std::runtime_error("queued"); });
+  EXPECT_THROW(CheckSynchronize(), std::runtime_error);
+  EXPECT_FALSE(CheckSynchronize());
 }
 
 TEST(Thread, TerminateIsSeenByTheRunningThread) {

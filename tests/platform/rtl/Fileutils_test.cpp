@@ -7,6 +7,8 @@
 #include "tests/support/Tracing.h"
 
 #include <csignal>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -258,5 +260,35 @@ TEST(Fileutils, ASafeWriteWhoseSyncFailsSaysWhatItLeft) {
     EXPECT_EQ(outcome, static_cast<int>(c.outcome)) << c.failing;
     EXPECT_EQ(ReadFileBytes(target), c.left) << c.failing;
     EXPECT_EQ(FindFiles(tmp.Path(), "*"), std::vector<AnsiString>{"welkatidor.NDT"}) << c.failing;
+  }
+}
+
+// Only a regular file (or a link to one) opens for reading; what else is
+// there is refused at once, also a pipe nobody writes, which a plain open
+// would wait on for ever.
+TEST(Fileutils, OnlyARegularFileOpensForReading) {
+  TTempDir dir;
+  dir.Write("file", "text");
+  ASSERT_EQ(symlink("file", dir.File("link").c_str()), 0);
+  std::filesystem::create_directory(dir.File("folder"));
+  ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* Name;
+    int Errno; // 0 when it opens
+  };
+  for (const Case& c : {Case{"file", 0}, Case{"link", 0}, Case{"missing", ENOENT},
+                        Case{"folder", EINVAL}, Case{"pipe", EINVAL}}) {
+    SCOPED_TRACE(c.Name);
+    FILE* file = OpenRegularFileStream(dir.File(c.Name));
+    if (c.Errno != 0) {
+      EXPECT_EQ(file, nullptr);
+      EXPECT_EQ(errno, c.Errno);
+      continue;
+    }
+    ASSERT_NE(file, nullptr);
+    char text[8] = "";
+    EXPECT_EQ(std::fread(text, 1, sizeof text, file), 4u);
+    EXPECT_STREQ(text, "text");
+    std::fclose(file);
   }
 }
