@@ -211,7 +211,7 @@ protected:
                                  "}\n");
     WriteScript("throws.pac", "function FindProxyForURL(url, host) { throw 'broken'; }");
     WriteScript("loops.pac", "function FindProxyForURL(url, host) { for (;;) {} }");
-    WriteScript("found.pac", "function FindProxyForURL(url, host) { return 'PROXY found:1080'; }");
+    WriteScript("socks.pac", "function FindProxyForURL(url, host) { return 'SOCKS s:1080'; }");
     WriteScript("nowhere.pac",
                 "function FindProxyForURL(url, host) { return 'PROXY 127.0.0.1:0; ;'; }");
     TNginxOptions options;
