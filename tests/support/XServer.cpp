@@ -49,6 +49,18 @@ std::string ReadDisplayNumber(int fd) {
   }
 }
 
+// In a server's child before its exec: it ends with the tests (SIGTERM lets
+// it take its lock file and socket away) and says nothing.
+void BecomeQuietChildOf(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The parent may have gone before the line above.
+  if (getppid() != parent)
+    _exit(1);
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+}
+
 } // namespace
 
 TXvfb::TXvfb(const std::string& screen) {
@@ -62,15 +74,9 @@ TXvfb::TXvfb(const std::string& screen) {
   const pid_t parent = getpid();
   pid = fork();
   if (pid == 0) {
-    // SIGTERM lets it take its lock file and socket away.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent)
-      _exit(1);
+    BecomeQuietChildOf(parent);
     if (dup2(fds[1], target) < 0)
       _exit(126);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
     // Without -noreset the server starts afresh whenever its last client
     // leaves, as each xdotool call does, and a program connecting just then
     // is refused.
@@ -107,12 +113,7 @@ TWindowManager::TWindowManager(const std::string& display) {
   const pid_t parent = getpid();
   pid = fork();
   if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent)
-      _exit(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
+    BecomeQuietChildOf(parent);
     char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
     execvpe("openbox", argv, env.data());
     _exit(127);

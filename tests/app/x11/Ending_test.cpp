@@ -6,7 +6,7 @@
 // while its proxy script loops leaves no evaluator behind. Times are
 // printed; the deadlines are far above them and far below the minute a stuck
 // connect would hold a program that waited for it.
-#include "tests/app/x11/ProgramProcess.h"
+#include "tests/app/x11/ProgramFixture.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/NginxServer.h"
@@ -38,16 +38,8 @@ long long MsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-class Ending : public testing::Test {
+class Ending : public TProgramFolderTest {
 protected:
-  void SetUp() override {
-    display = XDisplay();
-    ASSERT_FALSE(display.empty()) << "no X server could be started for the test";
-    PlaceProgram(folder);
-  }
-
-  fs::path Exe() const { return folder.File("welkatidor"); }
-
   void WriteSources(const std::vector<std::string>& urls) const {
     folder.Write("welkatidor.NSC", NumberedSourcesFile(urls));
   }
@@ -67,11 +59,7 @@ protected:
     return false;
   }
 
-  void CloseByWindowManager(unsigned long window) const {
-    Shell("DISPLAY=" + display + " " +
-          (fs::path(WT_BINARY_DIR) / "tests/app/x11/wm_close").string() + " " +
-          std::to_string(window));
-  }
+  void CloseByWindowManager(unsigned long window) const { AskToClose(display, window); }
 
   // Closes the program once it has that many connects waiting on the silent
   // server; the window goes and the process ends, then a new start shows its
@@ -102,9 +90,6 @@ protected:
     again.Signal(SIGTERM);
     EXPECT_EQ(again.Wait(Deadline), 0);
   }
-
-  std::string display;
-  TTempDir folder;
 };
 
 TEST_F(Ending, ClosesAtOnceWithEverySourceStuckInConnect) {

@@ -175,6 +175,12 @@ private:
   bool ended = false;
 };
 
+// Asks the window to close, once, as a window manager does.
+inline void AskToClose(const std::string& display, unsigned long window) {
+  Shell("DISPLAY=" + display + " " + (fs::path(WT_BINARY_DIR) / "tests/app/x11/wm_close").string() +
+        " " + std::to_string(window));
+}
+
 // Asks the window to close as a window manager does, again while it stays up:
 // on a busy machine the first request is at times never handed on. The
 // program's exit code, -1 when it did not end.
@@ -182,9 +188,7 @@ inline int CloseByWindowManager(TProgram& program, const std::string& display,
                                 unsigned long window) {
   int status = -1;
   for (int ask = 0; ask < 3 && !program.Ended(); ++ask) {
-    Shell("DISPLAY=" + display + " " +
-          (fs::path(WT_BINARY_DIR) / "tests/app/x11/wm_close").string() + " " +
-          std::to_string(window));
+    AskToClose(display, window);
     status = program.Wait(Patience / 3);
   }
   return status;

@@ -4,7 +4,7 @@
 // kill nor a power cut leaves a file that is neither the old nor the new one;
 // and a start removes the temporary files that a killed save left, and only
 // those.
-#include "tests/app/x11/ProgramProcess.h"
+#include "tests/app/x11/ProgramFixture.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/NginxServer.h"
 
@@ -123,22 +123,16 @@ private:
   pid_t pid;
 };
 
-class Saving : public testing::Test {
+class Saving : public TProgramFolderTest {
 protected:
   void SetUp() override {
-    display = XDisplay();
-    ASSERT_FALSE(display.empty()) << "no X server could be started for the test";
-    PlaceProgram(folder);
+    ASSERT_NO_FATAL_FAILURE(TProgramFolderTest::SetUp());
     WriteFirstRunSettings(folder, "");
   }
 
-  fs::path Exe() const { return folder.File("welkatidor"); }
   std::string DataFile(const char* extension) const {
     return (fs::canonical(folder.Path()) / ("welkatidor." + std::string(extension))).string();
   }
-
-  std::string display;
-  TTempDir folder;
 };
 
 TEST_F(Saving, ACloseSyncsEachDataFileBeforeAndAfterItsOneRename) {
