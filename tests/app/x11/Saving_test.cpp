@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
-#include <regex>
 
 namespace {
 
@@ -26,25 +26,61 @@ struct TCall {
   long Result = -1;
 };
 
+// The quoted arguments of a call's argument text, as strace writes them.
+std::vector<std::string> QuotedArguments(const std::string& args) {
+  std::vector<std::string> quoted;
+  for (size_t at = args.find('"'); at != std::string::npos; at = args.find('"', at + 1)) {
+    size_t end = at + 1;
+    while (end < args.size() && args[end] != '"')
+      end += args[end] == '\\' ? 2 : 1;
+    if (end >= args.size())
+      break;
+    quoted.push_back(args.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return quoted;
+}
+
+// One line of a trace, name(arguments) = result; false for any other line.
+bool ParseCall(const std::string& text, TCall& call) {
+  const size_t open = text.find('(');
+  const size_t equals = text.rfind(" = ");
+  if (open == 0 || open == std::string::npos || equals == std::string::npos || equals <= open)
+    return false;
+  const size_t close = text.find_last_not_of(' ', equals);
+  if (text[close] != ')' ||
+      !std::all_of(text.begin(), text.begin() + static_cast<long>(open),
+                   [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
+    return false;
+  const std::string result = text.substr(equals + 3);
+  if (result.empty() || !(std::isdigit(static_cast<unsigned char>(result[0])) || result[0] == '-'))
+    return false;
+  const std::string args = text.substr(open + 1, close - open - 1);
+  call = {text.substr(0, open), QuotedArguments(args), -1, std::stol(result)};
+  if (!args.empty() && std::isdigit(static_cast<unsigned char>(args[0])))
+    call.Fd = std::stol(args);
+  return true;
+}
+
 // The calls of one thread's trace file, as strace writes them, one a line.
 std::vector<TCall> ReadCalls(const fs::path& file) {
-  static const std::regex line(R"(^(\w+)\((.*)\)\s+=\s+(-?\d+))");
-  static const std::regex quoted(R"("((?:[^"\\]|\\.)*)\")");
   std::vector<TCall> calls;
   std::ifstream in(file);
-  for (std::string text; std::getline(in, text);) {
-    std::smatch match;
-    if (!std::regex_search(text, match, line))
-      continue;
-    TCall call{match[1], {}, -1, std::stol(match[3])};
-    const std::string args = match[2];
-    for (std::sregex_iterator it(args.begin(), args.end(), quoted), end; it != end; ++it)
-      call.Paths.push_back((*it)[1]);
-    if (!args.empty() && std::isdigit(static_cast<unsigned char>(args[0])))
-      call.Fd = std::stol(args);
-    calls.push_back(std::move(call));
-  }
+  TCall call;
+  for (std::string text; std::getline(in, text);)
+    if (ParseCall(text, call))
+      calls.push_back(std::move(call));
   return calls;
+}
+
+// Whether name is the one a save of target gives its temporary file: the
+// target's, ".tmp" and 16 lowercase hexadecimal digits.
+bool IsTemporaryOf(const std::string& name, const std::string& target) {
+  const std::string stem = target + ".tmp";
+  return name.size() == stem.size() + 16 && name.compare(0, stem.size(), stem) == 0 &&
+         std::all_of(name.begin() + static_cast<long>(stem.size()), name.end(), [](char c) {
+           return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+         });
 }
 
 bool IsRename(const TCall& call) {
@@ -66,16 +102,13 @@ struct TSaveReport {
 TSaveReport ReportSaves(const std::vector<TCall>& calls, const std::string& target) {
   TSaveReport report;
   const std::string folder = fs::path(target).parent_path().string();
-  const std::regex temporary(
-      std::regex_replace(target, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-      R"(\.tmp[0-9a-f]{16})");
   for (size_t i = 0; i < calls.size(); ++i) {
     if (!IsRename(calls[i]) || calls[i].Result != 0 || calls[i].Paths.size() != 2 ||
         calls[i].Paths[1] != target)
       continue;
     ++report.Renames;
     const std::string& renamed = calls[i].Paths[0];
-    report.TemporaryNamed = std::regex_match(renamed, temporary);
+    report.TemporaryNamed = IsTemporaryOf(renamed, target);
     // The descriptor each path was last opened on, back from the rename.
     std::map<long, std::string> opened;
     bool synced = false;
