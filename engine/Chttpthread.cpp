@@ -226,6 +226,12 @@ CHTTPTransaction* AcquireTransaction() {
 void StopAllTransactions() {
   {
     std::lock_guard lock(PoolLock);
+    // Every transaction hears of the stop before any is woken: a woken one
+    // hands the proxy script library to one that waits for it, which must
+    // already know not to start an evaluation.
+    for (CHTTPTransaction* transaction : Pool)
+      if (transaction)
+        transaction->TThread::Terminate();
     for (CHTTPTransaction* transaction : Pool)
       if (transaction)
         transaction->Terminate();

@@ -185,10 +185,15 @@ TEST_F(Saving, ACloseSyncsEachDataFileBeforeAndAfterItsOneRename) {
     ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
     // A tracer that is killed lets its tracee run on: the program goes too.
     const TKillAtEnd traced(TracedProgram(program.Pid()));
+    // The page went out, then its items showed: the close has news to save.
     ASSERT_TRUE(WaitUntil([&] {
       return nginx.AccessLog().find("harbour.html") != std::string::npos;
     })) << "the page was never fetched";
-    ASSERT_EQ(CloseByWindowManager(program, display, window), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+      return GridColours(PhotographWindow(display, window, "saving.png")) > 3;
+    })) << "the page's items never showed";
+    ASSERT_EQ(CloseByWindowManager(program, display, window), 0)
+        << ReadFileBytes(folder.File("program.log"));
   }
   // Every save runs on the main thread: the one thread whose trace renames.
   std::vector<TCall> calls;
@@ -206,7 +211,8 @@ TEST_F(Saving, ACloseSyncsEachDataFileBeforeAndAfterItsOneRename) {
     EXPECT_TRUE(report.SyncedBefore) << extension << ": the temporary file was not synced";
     EXPECT_TRUE(report.FolderSynced) << extension << ": the folder was not synced after";
   }
-  EXPECT_NE(ReadFileBytes(DataFile("NDT")).find("Source 1"), std::string::npos) << "no news saved";
+  const std::string news = ReadFileBytes(DataFile("NDT"));
+  EXPECT_NE(news.find("Source 1"), std::string::npos) << "no news saved: " << news;
 }
 
 // A start removes what saves killed before their rename left beside the three
