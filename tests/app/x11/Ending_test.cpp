@@ -248,11 +248,8 @@ TEST_F(Ending, APipeWhereADataFileBelongsIsReportedAndNeverWaitedOn) {
 // The program's own terminal closed under it: it saves and ends as a close
 // does.
 TEST_F(Ending, AClosedTerminalSavesAndEndsCleanly) {
-  TTempDir pages;
-  pages.Write("harbour.html", DatedTablePage("harbour", 6));
-  TNginxOptions options;
-  options.DocumentRoot = pages.Path();
-  TNginxServer nginx(options);
+  THarbourSite site;
+  TNginxServer& nginx = site.nginx;
   WriteSources({nginx.Url("harbour.html")});
   WriteFirstRunSettings(folder, "");
   const int master = posix_openpt(O_RDWR | O_NOCTTY);

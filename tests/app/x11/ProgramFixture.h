@@ -2,6 +2,8 @@
 // A test of the program as a process of its own: the test's X server and a
 // folder holding the program, as a user's would.
 #include "tests/app/x11/ProgramProcess.h"
+#include "tests/engine/NewsPages.h"
+#include "tests/support/NginxServer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,22 @@ protected:
 
   std::string display;
   TTempDir folder;
+};
+
+// One page of six dated items, harbour.html, on an nginx of its own.
+struct THarbourSite {
+  THarbourSite() : nginx(Served(pages)) {}
+
+  TTempDir pages;
+  TNginxServer nginx;
+
+private:
+  static TNginxOptions Served(const TTempDir& pages) {
+    pages.Write("harbour.html", DatedTablePage("harbour", 6));
+    TNginxOptions options;
+    options.DocumentRoot = pages.Path();
+    return options;
+  }
 };
 
 } // namespace program_process

@@ -169,11 +169,8 @@ protected:
 };
 
 TEST_F(Saving, ACloseSyncsEachDataFileBeforeAndAfterItsOneRename) {
-  TTempDir pages;
-  pages.Write("harbour.html", DatedTablePage("harbour", 6));
-  TNginxOptions options;
-  options.DocumentRoot = pages.Path();
-  TNginxServer nginx(options);
+  THarbourSite site;
+  TNginxServer& nginx = site.nginx;
   folder.Write("welkatidor.NSC", NumberedSourcesFile({nginx.Url("harbour.html")}));
   TTempDir traces;
   {
