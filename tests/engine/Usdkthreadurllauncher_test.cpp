@@ -331,12 +331,7 @@ TEST_F(ProxyScripts, UnusableScriptsFailTheRequestInsteadOfGoingDirect) {
 
 // Whether a child of this process evaluates a proxy script.
 bool EvaluatorRunning() {
-  for (pid_t child : ChildrenOf(getpid())) {
-    const std::vector<std::string> arguments = CommandLine(child);
-    if (arguments.size() == 2 && arguments[1] == AutoProxyEvaluatorArgument)
-      return true;
-  }
-  return false;
+  return !ChildrenRunning(getpid(), AutoProxyEvaluatorArgument).empty();
 }
 
 // Stopping every transaction reaches their lookups of a looping script in

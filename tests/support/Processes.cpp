@@ -22,3 +22,13 @@ std::vector<std::string> CommandLine(pid_t pid) {
     arguments.push_back(argument);
   return arguments;
 }
+
+std::vector<pid_t> ChildrenRunning(pid_t pid, const std::string& argument) {
+  std::vector<pid_t> running;
+  for (pid_t child : ChildrenOf(pid)) {
+    const std::vector<std::string> arguments = CommandLine(child);
+    if (arguments.size() == 2 && arguments[1] == argument)
+      running.push_back(child);
+  }
+  return running;
+}

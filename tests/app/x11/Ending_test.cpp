@@ -32,6 +32,12 @@ using namespace program_process;
 
 constexpr auto Deadline = 20s;
 
+// The program's proxy-script evaluators: itself started afresh with this
+// argument alone. Other children (a sanitizer's at the end, say) are none.
+std::vector<pid_t> EvaluatorsOf(pid_t program) {
+  return ChildrenRunning(program, "--proxy-script-evaluator");
+}
+
 long long MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                start)
@@ -133,7 +139,7 @@ TEST_F(Ending, ClosesAtOnceWithTenRequestsOnALoopingProxyScript) {
   std::set<pid_t> evaluators;
   const auto newEvaluator = [&] {
     bool found = false;
-    for (pid_t child : ChildrenOf(program.Pid()))
+    for (pid_t child : EvaluatorsOf(program.Pid()))
       found = evaluators.insert(child).second || found;
     return found;
   };
@@ -149,7 +155,7 @@ TEST_F(Ending, ClosesAtOnceWithTenRequestsOnALoopingProxyScript) {
   std::set<pid_t> startedAfterTheClose;
   int code = -1;
   while (!program.Ended() && MsSince(closing) < Deadline / 1ms) {
-    for (pid_t child : ChildrenOf(program.Pid()))
+    for (pid_t child : EvaluatorsOf(program.Pid()))
       if (!evaluators.contains(child))
         startedAfterTheClose.insert(child);
     code = program.Wait(0ms);
@@ -320,7 +326,7 @@ TEST_F(Ending, AKilledProgramLeavesNoScriptEvaluator) {
     const pid_t pid = program.Pid();
     const auto start = std::chrono::steady_clock::now();
     while (evaluators.empty() && std::chrono::steady_clock::now() - start < Deadline) {
-      evaluators = ChildrenOf(pid);
+      evaluators = EvaluatorsOf(pid);
       std::this_thread::sleep_for(20ms);
     }
     ASSERT_FALSE(evaluators.empty()) << "no script was evaluated";

@@ -174,10 +174,15 @@ TEST_F(Saving, ACloseSyncsEachDataFileBeforeAndAfterItsOneRename) {
   folder.Write("welkatidor.NSC", NumberedSourcesFile({nginx.Url("harbour.html")}));
   TTempDir traces;
   {
-    // One trace file per thread, so that no call is split by another's.
-    TProgram program(Exe(), display,
-                     {"strace", "-ff", "-qq", "-s", "4096", "-o", traces.File("trace"), "-e",
-                      "trace=openat,fsync,fdatasync,rename,renameat,renameat2"});
+    // One trace file per thread, so that no call is split by another's. A
+    // leak check at the end would stop the threads through the tracing that
+    // the tracer holds: a sanitizer build makes none here.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    TProgram program(
+        Exe(), display,
+        {"strace", "-ff", "-qq", "-s", "4096", "-o", traces.File("trace"), "-e",
+         "trace=openat,fsync,fdatasync,rename,renameat,renameat2", "-E",
+         "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"});
     const unsigned long window = VisibleWindow(display, "Welka Tidor");
     ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
     // A tracer that is killed lets its tracee run on: the program goes too.
