@@ -1,0 +1,118 @@
+// The requests of the running program, read on the servers that take them: a
+// source's address goes out as a browser sends a typed one, and a proxy
+// script's answer is followed as a browser follows it, never going direct
+// past the user's proxy where the answer does not say so, never speaking
+// HTTP to a SOCKS proxy.
+#include "tests/app/x11/ProgramFixture.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace program_process;
+
+// The request lines a server has read so far.
+std::vector<std::string> RequestLines(const TScriptedServer& server) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < server.Connections(); ++i) {
+    const std::string request = server.Request(i);
+    lines.push_back(request.substr(0, request.find("\r\n")));
+  }
+  return lines;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class Requests : public TProgramFolderTest {};
+
+// One run with a source per case. The script answers by the source's path;
+// the sources whose answer allows no request come first, so that by the time
+// the last source's request is seen every earlier one has had its answer.
+TEST_F(Requests, GoWhereTheProxyScriptSaysAndAsABrowserWritesThem) {
+  TScriptedServer page, proxy, socks, scripts;
+  page.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n<html><body>page</body></html>"});
+  proxy.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n<html><body>proxied</body></html>"});
+  socks.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nsocks"});
+  enum TWay { Nowhere, Direct, ByProxy };
+  const std::string port = std::to_string(proxy.Port());
+  const struct {
+    std::string Answer;
+    TWay Way;
+  } answers[] = {
+      {"PROXY 127.0.0.1:0", Nowhere},
+      {"PROXY 127.0.0.1:65536", Nowhere},
+      {"PROXY 127.0.0.1:", Nowhere},
+      {";;;;", Nowhere},
+      {"PROXY [::1]:" + port, Nowhere},
+      {"SOCKS " + socks.HostPort(), Nowhere},
+      {"PROXY " + proxy.HostPort(), ByProxy},
+      {"proxy " + proxy.HostPort() + "; DIRECT", ByProxy},
+      {"Proxy 127.0.0.1:0; PROXY " + proxy.HostPort(), ByProxy},
+      {"SOCKS " + socks.HostPort() + "; PROXY " + proxy.HostPort(), ByProxy},
+      {"PROXY [::1]:" + port + "; direct", Direct},
+  };
+  // Addresses as the sources file keeps them (Windows-1252, a character it
+  // lacks as its UTF-8 bytes) and the request line each must give.
+  const struct {
+    std::string Url;
+    TWay Way;
+    std::string Line;
+  } addresses[] = {
+      {page.Url("news/fr .html"), Direct, "GET /news/fr%20.html HTTP/1.0"},
+      {page.Url("news/\xE9t\xE9.html"), Direct, "GET /news/%C3%A9t%C3%A9.html HTTP/1.0"},
+      {page.Url("q?x=\x80"), Direct, "GET /q?x=%E2%82%AC HTTP/1.0"},
+      {page.Url("\xD0\xB6\xD1\x83\xD1\x80.html"), Direct, "GET /%D0%B6%D1%83%D1%80.html HTTP/1.0"},
+      {page.Url("a%20b%2Fc"), Direct, "GET /a%20b%2Fc HTTP/1.0"},
+      {"http://M\xDCNCHEN.example:81/idn/\xE9 x", ByProxy,
+       "GET http://xn--mnchen-3ya.example:81/idn/%C3%A9%20x HTTP/1.0"},
+  };
+  std::string script = "var answers = [";
+  std::vector<std::string> urls;
+  for (const auto& a : answers) {
+    script += "\"" + a.Answer + "\",";
+    urls.push_back(page.Url("answer" + std::to_string(urls.size()) + ".html"));
+  }
+  script += "];\nfunction FindProxyForURL(url, host) {\n"
+            "  for (var i = 0; i < answers.length; ++i)\n"
+            "    if (url.indexOf('/answer' + i + '.html') >= 0) return answers[i];\n"
+            "  return url.indexOf('/idn/') >= 0 ? 'PROXY " +
+            proxy.HostPort() + "' : 'DIRECT';\n}\n";
+  scripts.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n" + script});
+  for (const auto& a : addresses)
+    urls.push_back(a.Url);
+  folder.Write("welkatidor.NSC", NumberedSourcesFile(urls));
+  WriteFirstRunSettings(folder, "[Request]\nMaxRequest=10\n[Connection]\nUseProxyScript=1\n"
+                                "ProxyScript=" +
+                                    scripts.Url("proxy.pac") + "\n");
+
+  TProgram program(Exe(), display);
+  ASSERT_NE(VisibleWindow(display, "Welka Tidor"), 0u) << ReadFileBytes(folder.File("program.log"));
+  const auto seen = [&](TWay way, const std::string& line) {
+    return Holds(RequestLines(way == Direct ? page : proxy), line);
+  };
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return std::all_of(std::begin(addresses), std::end(addresses),
+                           [&](const auto& a) { return seen(a.Way, a.Line); });
+      },
+      60s))
+      << "not every source was requested";
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(Patience), 0);
+
+  const std::string pageHost = "http://" + page.HostPort();
+  for (size_t i = 0; i < std::size(answers); ++i) {
+    SCOPED_TRACE(answers[i].Answer);
+    const std::string path = "/answer" + std::to_string(i) + ".html";
+    EXPECT_EQ(seen(Direct, "GET " + path + " HTTP/1.0"), answers[i].Way == Direct);
+    EXPECT_EQ(seen(ByProxy, "GET " + pageHost + path + " HTTP/1.0"), answers[i].Way == ByProxy);
+  }
+  EXPECT_EQ(socks.Connections(), 0) << "HTTP was spoken to a SOCKS proxy";
+}
+
+} // namespace
