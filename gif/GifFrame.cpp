@@ -140,9 +140,10 @@ std::unique_ptr<TBitmap> TGIFSubImage::DirectBitmap() {
     std::memcpy(writer.GetScanline(y), GetScanline(y), width);
   }
   writer.UpdateBitmap();
+  // The flag goes only with a mask made: a failed one is tried again.
   if (maskStale && transparent && mask == nullptr) {
-    maskStale = false;
     mask = MakeMask(width, height);
+    maskStale = false;
   }
   return result;
 }
@@ -188,12 +189,12 @@ std::unique_ptr<TBitmap> TGIFSubImage::DitheredBitmap() {
     engine.NextLine();
   }
   writer.UpdateBitmap();
-  // Only a bitmap made takes the mask with it; after a failure the next
-  // bitmap masks again.
-  if (masking)
-    maskStale = false;
   if (any)
     mask = CreateBitmap(width, height, 1, 1, bits.data());
+  // Only a bitmap and mask made take the flag away; after a failure of
+  // either the next bitmap masks again.
+  if (masking)
+    maskStale = false;
   return result;
 }
 
