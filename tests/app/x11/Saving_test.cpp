@@ -199,13 +199,15 @@ TEST_F(Saving, ACloseSyncsEachDataFileBeforeAndAfterItsOneRename) {
   }
   // Every save runs on the main thread: the one thread whose trace renames.
   std::vector<TCall> calls;
+  int renamingThreads = 0;
   for (const auto& trace : fs::directory_iterator(traces.Path())) {
     std::vector<TCall> thread = ReadCalls(trace.path());
-    if (std::any_of(thread.begin(), thread.end(), IsRename))
-      calls = std::move(thread);
+    if (!std::any_of(thread.begin(), thread.end(), IsRename))
+      continue;
+    ++renamingThreads;
+    calls = std::move(thread);
   }
-  ASSERT_NE(std::find_if(calls.begin(), calls.end(), IsRename), calls.end())
-      << "the trace shows no rename";
+  ASSERT_EQ(renamingThreads, 1) << "the renames are not all on one thread";
   for (const char* extension : {"INI", "NSC", "NDT"}) {
     const TSaveReport report = ReportSaves(calls, DataFile(extension));
     EXPECT_EQ(report.Renames, 1) << extension;
