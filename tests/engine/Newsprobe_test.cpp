@@ -143,12 +143,6 @@ std::string ShellWord(const std::string& text) {
   return word + "'";
 }
 
-// The request line a server logged, without its line break.
-std::string RequestLine(const TScriptedServer& server, int index) {
-  const std::string request = server.Request(index);
-  return request.substr(0, request.find("\r\n"));
-}
-
 // The value of a request's header line, "" when there is none.
 std::string RequestField(const TScriptedServer& server, int index, const std::string& name) {
   const std::string request = server.Request(index);
@@ -198,7 +192,7 @@ TEST(NewsprobeFetch, SendsTheRequestTargetAsABrowserDoes) {
     const TProbeRun run = RunNewsprobe("fetch " + ShellWord(c.Url) + proxy);
     EXPECT_NE(run.Out.find("\"status\":0,"), std::string::npos) << run.Out;
     ASSERT_EQ(server.Connections(), index + 1);
-    EXPECT_EQ(RequestLine(server, index), c.RequestLine);
+    EXPECT_EQ(server.RequestLine(index), c.RequestLine);
     EXPECT_EQ(RequestField(server, index, "Host"), c.HostLine);
     ++index;
   }
@@ -210,7 +204,7 @@ TEST(NewsprobeFetch, SendsTheRequestTargetAsABrowserDoes) {
   const TProbeRun run = RunNewsprobe("fetch " + moved.Url("a.html"));
   EXPECT_NE(run.Out.find("\"status\":0,"), std::string::npos) << run.Out;
   ASSERT_EQ(moved.Connections(), 2);
-  EXPECT_EQ(RequestLine(moved, 1), "GET /%C3%A9t%C3%A9%202.html HTTP/1.0");
+  EXPECT_EQ(moved.RequestLine(1), "GET /%C3%A9t%C3%A9%202.html HTTP/1.0");
 }
 
 // A host with letters outside ASCII is looked up in its IDNA form: here a
@@ -228,7 +222,7 @@ TEST(NewsprobeFetch, LooksUpAnInternationalHostInItsIdnaForm) {
                                       "/tools/newsprobe fetch " + ShellWord(url)));
   EXPECT_NE(run.Out.find("\"status\":0,"), std::string::npos) << run.Out;
   ASSERT_EQ(server.Connections(), 1);
-  EXPECT_EQ(RequestLine(server, 0), "GET /a HTTP/1.0");
+  EXPECT_EQ(server.RequestLine(0), "GET /a HTTP/1.0");
   EXPECT_EQ(RequestField(server, 0, "Host"), "xn--mnchen-3ya.example");
 }
 

@@ -125,6 +125,11 @@ std::string TScriptedServer::Request(int index) const {
   return index >= 0 && index < static_cast<int>(requests_.size()) ? requests_[index] : "";
 }
 
+std::string TScriptedServer::RequestLine(int index) const {
+  const std::string request = Request(index);
+  return request.substr(0, request.find("\r\n"));
+}
+
 TScriptedReply TScriptedServer::ReplyFor(int index) const {
   std::lock_guard lock(mutex_);
   if (replies_.empty())

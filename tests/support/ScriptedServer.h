@@ -58,6 +58,8 @@ public:
   // and including the first blank line, or what came before the client closed
   // or stopped sending for a second. "" for a connection not (yet) read.
   std::string Request(int index) const;
+  // Its first line alone, without the line break.
+  std::string RequestLine(int index) const;
 
 private:
   void AcceptLoop();

@@ -17,10 +17,8 @@ using namespace program_process;
 // The request lines a server has read so far.
 std::vector<std::string> RequestLines(const TScriptedServer& server) {
   std::vector<std::string> lines;
-  for (int i = 0; i < server.Connections(); ++i) {
-    const std::string request = server.Request(i);
-    lines.push_back(request.substr(0, request.find("\r\n")));
-  }
+  for (int i = 0; i < server.Connections(); ++i)
+    lines.push_back(server.RequestLine(i));
   return lines;
 }
 
@@ -30,9 +28,9 @@ bool Holds(const std::vector<std::string>& lines, const std::string& line) {
 
 class Requests : public TProgramFolderTest {};
 
-// One run with a source per case. The script answers by the source's path;
-// the sources whose answer allows no request come first, so that by the time
-// the last source's request is seen every earlier one has had its answer.
+// One run with a source per case. The script answers by the source's path.
+// The answers' sources come before the addresses', a second apart: once every
+// address has been requested, every answer has been followed.
 TEST_F(Requests, GoWhereTheProxyScriptSaysAndAsABrowserWritesThem) {
   TScriptedServer page, proxy, socks, scripts;
   page.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n<html><body>page</body></html>"});
