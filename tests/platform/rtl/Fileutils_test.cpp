@@ -1,4 +1,5 @@
 #include "platform/rtl/Fileutils.h"
+#include "platform/rtl/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,13 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/Tracing.h"
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,7 +112,8 @@ struct stat LinkStat(const std::string& path) {
 }
 
 bool WriteText(const AnsiString& fileName, const std::string& text) {
-  return WriteFileSafely(fileName, [&text](FILE* file) { std::fputs(text.c_str(), file); });
+  return WriteFileDurably(fileName, [&text](FILE* file) { std::fputs(text.c_str(), file); }) ==
+         TSafeWrite::Durable;
 }
 
 } // namespace
@@ -217,7 +220,7 @@ TEST(Fileutils, LeftoverTemporariesGoByTheirExactName) {
   // A save killed before its rename leaves a temporary of that pattern.
   const pid_t child = fork();
   if (child == 0) {
-    WriteFileSafely(tmp.File("welkatidor.INI"), [](FILE*) { raise(SIGKILL); });
+    WriteFileDurably(tmp.File("welkatidor.INI"), [](FILE*) { raise(SIGKILL); });
     _exit(1);
   }
   ASSERT_GT(child, 0);
@@ -230,34 +233,61 @@ TEST(Fileutils, LeftoverTemporariesGoByTheirExactName) {
   EXPECT_TRUE(left().empty());
 }
 
+namespace {
+
+int NoticeBoxes = 0;
+
+int CountNotice(const char*, const char*, int) {
+  ++NoticeBoxes;
+  return IDOK;
+}
+
+} // namespace
+
 // A sync that fails is a failed write, and the outcome says what it left: a
 // failing sync of the temporary file keeps the old file and leaves no
 // temporary; a failing sync of the folder after the rename leaves the new
-// file in place, not yet sure to be on the disk.
+// file in place, not yet sure to be on the disk. A file system that offers
+// no folder sync (EINVAL, ENOTSUP) is no failure: the file is written, and a
+// message box says so once, however many files are saved there.
 TEST(Fileutils, ASafeWriteWhoseSyncFailsSaysWhatItLeft) {
   TTempDir tmp;
   const std::string target = tmp.File("welkatidor.NDT");
+  const auto folder = [&](const std::string& path) { return path == tmp.Path(); };
   struct Case {
     const char* failing;
     std::function<bool(const std::string&)> fails;
+    int error;
     TSafeWrite outcome;
     const char* left;
+    int boxes;
   };
   const Case cases[] = {
-      {"nothing", [](const std::string&) { return false; }, TSafeWrite::Durable, "new"},
+      {"nothing", [](const std::string&) { return false; }, EIO, TSafeWrite::Durable, "new", 0},
       {"the temporary file",
-       [&](const std::string& path) { return path.starts_with(target + ".tmp"); },
-       TSafeWrite::OldKept, "old"},
-      {"the folder", [&](const std::string& path) { return path == tmp.Path(); },
-       TSafeWrite::Unsynced, "new"},
+       [&](const std::string& path) { return path.starts_with(target + ".tmp"); }, EIO,
+       TSafeWrite::OldKept, "old", 0},
+      {"the folder", folder, EIO, TSafeWrite::Unsynced, "new", 0},
+      {"the folder, with no folder sync", folder, EINVAL, TSafeWrite::NoFolderSync, "new", 1},
+      {"the folder, with no sync at all", folder, ENOTSUP, TSafeWrite::NoFolderSync, "new", 1},
   };
   for (const Case& c : cases) {
     tmp.Write("welkatidor.NDT", "old");
-    const int outcome = RunWithFailingSync(c.fails, [&] {
-      return static_cast<int>(
-          WriteFileDurably(target, [](FILE* file) { std::fputs("new", file); }));
-    });
-    EXPECT_EQ(outcome, static_cast<int>(c.outcome)) << c.failing;
+    const int result = RunWithFailingCalls(
+        [&c](long call, const std::string& path) {
+          return (call == SYS_fsync || call == SYS_fdatasync) && c.fails(path) ? c.error : 0;
+        },
+        [&] {
+          SetMessageBoxHook(CountNotice);
+          const TSafeWrite outcome =
+              WriteFileDurably(target, [](FILE* file) { std::fputs("new", file); });
+          // A second file in the same folder is told of no more.
+          WriteFileDurably(tmp.File("other"), [](FILE* file) { std::fputs("new", file); });
+          unlink(tmp.File("other").c_str());
+          return static_cast<int>(outcome) + 10 * NoticeBoxes;
+        });
+    EXPECT_EQ(result % 10, static_cast<int>(c.outcome)) << c.failing;
+    EXPECT_EQ(result / 10, c.boxes) << c.failing;
     EXPECT_EQ(ReadFileBytes(target), c.left) << c.failing;
     EXPECT_EQ(FindFiles(tmp.Path(), "*"), std::vector<AnsiString>{"welkatidor.NDT"}) << c.failing;
   }
