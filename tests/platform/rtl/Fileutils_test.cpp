@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Command.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Tracing.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -94,6 +96,36 @@ TEST(Fileutils, FoldersAndFiles) {
   // A file where a folder should go stops ForceDirectories.
   tmp.Write("blocker", "x");
   EXPECT_FALSE(ForceDirectories(tmp.File("blocker/sub")));
+}
+
+// Letter case is matched as the folder itself compares names, asked of each
+// folder: on a case-folding file system (an ext4 image made with case folding,
+// mounted as a loop device, which takes root and a kernel that folds) only the
+// folder that folds matches "HTM" to "htm"; its neighbour does not.
+TEST(Fileutils, CaseIsFoldedWhereTheFolderFoldsIt) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "mounting a case-folding file system needs root";
+  TTempDir tmp;
+  const std::string image = tmp.File("casefold.img"), mount = tmp.File("mnt");
+  std::filesystem::create_directory(mount);
+  const TCommandRun made =
+      RunCommandFully("truncate -s 32M '" + image + "' && mkfs.ext4 -q -F -O casefold '" + image +
+                      "' 2>&1 && mount -o loop '" + image + "' '" + mount + "' 2>&1");
+  if (made.Status != 0)
+    GTEST_SKIP() << "no case-folding file system can be mounted here: " << made.Output;
+  const std::string folding = mount + "/folding", plain = mount + "/plain";
+  const TCommandRun flagged = RunCommandFully("mkdir '" + folding + "' '" + plain +
+                                              "' && chattr +F '" + folding + "' 2>&1");
+  for (const std::string& folder : {folding, plain})
+    std::ofstream(folder + "/two00002.HTM") << "x";
+  const std::vector<AnsiString> inFolding = FindFiles(folding, "*.htm");
+  const std::vector<AnsiString> inPlain = FindFiles(plain, "*.htm");
+  const std::vector<AnsiString> left = FindFiles(folding, "*");
+  RunCommandFully("umount '" + mount + "'");
+  ASSERT_EQ(flagged.Status, 0) << flagged.Output;
+  EXPECT_EQ(inFolding, std::vector<AnsiString>{"two00002.HTM"});
+  EXPECT_TRUE(inPlain.empty());
+  EXPECT_EQ(left, std::vector<AnsiString>{"two00002.HTM"}) << "the probe left its file";
 }
 
 TEST(Fileutils, ExecutablePath) {
