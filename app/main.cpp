@@ -15,6 +15,9 @@
 int main() {
   // Sorted lists follow the user's collation.
   std::setlocale(LC_COLLATE, "");
+  // A start that ends in an exception (no memory for a file, say) ran
+  // nothing: its exit code says it failed.
+  bool started = false;
   try {
     GifimageInitialization();
     Application->Initialize();
@@ -27,6 +30,7 @@ int main() {
       Application->CreateForm(frmSmallView);
       ConnectSmallViewToMain(frmSmallView);
     }
+    started = true;
     Application->Run();
   } catch (const std::exception& e) {
     Application->ShowException(e);
@@ -37,5 +41,5 @@ int main() {
   // The windows go while the rest of the program still stands.
   Application->DestroyComponents();
   GifimageFinalization();
-  return 0;
+  return started ? 0 : 1;
 }

@@ -312,10 +312,13 @@ bool CNoveltyDetector::IsNew(const AnsiString& page) {
 void CNoveltyDetector::SaveCopy(const AnsiString& page) {
   ++CopyCounter;
   // Written whole or not at all: a cut copy would be linked as the page.
-  LastCopySaved = WriteFileSafely(CopyPath(CopyCounter), [&page](FILE* file) {
+  const TSafeWrite outcome = WriteFileDurably(CopyPath(CopyCounter), [&page](FILE* file) {
     std::fwrite(page.data(), 1, page.size(), file);
   });
-  // The number of a copy that could not be written is used by the next one.
+  // A copy in place keeps its number, synced or not, so that no later copy
+  // takes the place of one that an item links; the number of a copy that
+  // could not be written is used by the next one.
+  LastCopySaved = outcome != TSafeWrite::OldKept;
   if (!LastCopySaved)
     --CopyCounter;
 }

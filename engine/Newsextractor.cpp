@@ -27,13 +27,17 @@ namespace {
 constexpr int SourceBlockLines = 13;
 constexpr int NewsItemLines = 6;
 
-// Reads whole lines of any length; a line ends with CR LF, LF or CR, and the
-// last line of a file needs no line break.
+static_assert(MaxDataLineLength >= 4 * size_t{MaxDecodedLength});
+
+// Reads whole lines of up to MaxDataLineLength characters; a line ends with
+// CR LF, LF or CR, and the last line of a file needs no line break. A longer
+// line ends the reading as the end of the file does.
 class TLineReader {
 public:
   explicit TLineReader(FILE* file) : file_(file) {}
 
-  // The next line without its terminator; false at the end of the file.
+  // The next line without its terminator; false at the end of the file or
+  // at a line too long.
   bool ReadLine(AnsiString& line) {
     line.clear();
     for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
@@ -44,6 +48,11 @@ public:
         if (next != '\n' && next != EOF)
           std::ungetc(next, file_);
         return true;
+      }
+      if (line.size() == MaxDataLineLength) {
+        tooLong_ = true;
+        line.clear();
+        return false;
       }
       line.push_back(static_cast<char>(c));
     }
@@ -58,8 +67,12 @@ public:
     return count;
   }
 
+  // Whether the reading ended at a line too long.
+  bool TooLong() const { return tooLong_; }
+
 private:
   FILE* file_;
+  bool tooLong_ = false;
 };
 
 class TFileCloser {
@@ -173,6 +186,22 @@ bool SetFileAside(const AnsiString& fileName, const AnsiString& what) {
   return true;
 }
 
+// Reported at the start; the save sets the file aside.
+void ReportUnreadable(const AnsiString& fileName, const AnsiString& what, AnsiString& unreadFile) {
+  unreadFile = fileName;
+  const AnsiString text =
+      "The " + what + " file '" + fileName + "' could not be read; the program runs without it.";
+  MessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR);
+}
+
+// A line far longer than any field written makes the file unreadable; what
+// was read before it stays loaded.
+void ReportTooLong(const TLineReader& reader, const AnsiString& fileName, const AnsiString& what,
+                   AnsiString& unreadFile) {
+  if (reader.TooLong())
+    ReportUnreadable(fileName, what, unreadFile);
+}
+
 // The data file to read, null when there is none to read. Whatever is
 // there but cannot be read (no permission, a folder, a pipe that would hold
 // the start for ever) is reported, and remembered so that the save sets it
@@ -181,10 +210,7 @@ FILE* OpenDataFile(const AnsiString& fileName, const AnsiString& what, AnsiStrin
   FILE* file = OpenRegularFileStream(fileName);
   if (file || errno == ENOENT)
     return file;
-  unreadFile = fileName;
-  const AnsiString text =
-      "The " + what + " file '" + fileName + "' could not be read; the program runs without it.";
-  MessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR);
+  ReportUnreadable(fileName, what, unreadFile);
   return nullptr;
 }
 
@@ -198,7 +224,8 @@ bool SaveFile(const AnsiString& fileName, AnsiString& unreadFile, const AnsiStri
     unreadFile.clear();
   }
   const TSafeWrite outcome = WriteFileDurably(fileName, write);
-  if (outcome == TSafeWrite::Durable)
+  // A file system that syncs no folder has been reported once already.
+  if (outcome == TSafeWrite::Durable || outcome == TSafeWrite::NoFolderSync)
     return true;
   const AnsiString text =
       "Failed to save the " + what + " file '" + fileName +
@@ -376,6 +403,7 @@ bool NewsExtractor::LoadSources(const AnsiString& fileName) {
   }
   if (!whole)
     unreadSourcesFile = fileName;
+  ReportTooLong(reader, fileName, "sources", unreadSourcesFile);
   return true;
 }
 
@@ -434,6 +462,7 @@ int NewsExtractor::LoadNews(const AnsiString& fileName, const CDataMatcher* matc
   }
   if (read > 0)
     unreadNewsFile = fileName;
+  ReportTooLong(reader, fileName, "news", unreadNewsFile);
   return 0;
 }
 

@@ -68,7 +68,9 @@ public:
   bool SaveSources(const AnsiString& fileName);
   // False when the file cannot be opened; a wrong version line is shown in a
   // message box and loads nothing. Each block begins with a "----" line: a
-  // block with a line missing or too many costs only that block.
+  // block with a line missing or too many costs only that block. A line
+  // longer than MaxDataLineLength ends the reading: the file is reported as
+  // unreadable, and what was read before it stays loaded.
   bool LoadSources(const AnsiString& fileName);
   // 0, or -1 when the file could not be written whole.
   int SaveNews(const AnsiString& fileName);
@@ -96,6 +98,13 @@ public:
 };
 
 // Pieces of the two file formats, shared with NewsSource::SaveNews.
+
+// No field the program writes is longer than the page it was cut from, and
+// no page is kept longer than MaxDecodedLength; a line four times that long
+// is no line of these files but damage, and makes the file unreadable (a
+// file of one line of gigabytes would otherwise be read whole into memory
+// before the window shows).
+constexpr size_t MaxDataLineLength = 64u << 20;
 
 // The text as one line of a file: CR and LF become blanks.
 AnsiString AsFileLine(const AnsiString& text);

@@ -643,19 +643,28 @@ void TGIFImage::SaveToClipboardFormat(WORD& Format, uintptr_t& Data, HPALETTE& A
   int infoSize = 0;
   int imageSize = 0;
   InternalGetDIBSizes(picture, infoSize, imageSize, dibFormat);
-  std::vector<uint8_t> dib(static_cast<size_t>(infoSize) + static_cast<size_t>(imageSize));
-  if (!InternalGetDIB(picture, GetPalette(), reinterpret_cast<BITMAPINFO*>(dib.data()),
-                      dib.data() + infoSize, dibFormat))
+  // Made straight in the block the clipboard takes: no second copy of a
+  // large picture, and a block that cannot be had fails the copy.
+  HGLOBAL dibBlock =
+      GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(infoSize) + static_cast<size_t>(imageSize));
+  if (dibBlock == nullptr)
+    throw GIFException(sFailedPaste);
+  auto* dib = static_cast<uint8_t*>(GlobalLock(dibBlock));
+  const bool made = InternalGetDIB(picture, GetPalette(), reinterpret_cast<BITMAPINFO*>(dib),
+                                   dib + infoSize, dibFormat);
+  GlobalUnlock(dibBlock);
+  if (!made) {
+    GlobalFree(dibBlock);
     throw GIFException(sDIBCreate);
-  const uintptr_t dibBlock = MakeBlock(dib.data(), dib.size());
+  }
   try {
     PutGifOnClipboard(*this);
   } catch (...) {
-    GlobalFree(reinterpret_cast<HGLOBAL>(dibBlock));
+    GlobalFree(dibBlock);
     throw;
   }
   Format = CF_DIB;
-  Data = dibBlock;
+  Data = reinterpret_cast<uintptr_t>(dibBlock);
   APalette = GetPalette();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -345,6 +346,22 @@ TEvaluation Converse(int link, std::string request, const TAutoProxyHelpers& hel
   }
 }
 
+} // namespace
+
+void CloseDescriptorsFrom(int lowest) {
+  if (close_range(static_cast<unsigned>(lowest), ~0U, 0) == 0)
+    return;
+  // A kernel without close_range (before 5.9): one by one, up to the limit
+  // that no descriptor of this process can pass.
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  const rlim_t end = std::min<rlim_t>(limit.rlim_cur, INT_MAX);
+  for (rlim_t fd = static_cast<rlim_t>(lowest); fd < end; ++fd)
+    close(static_cast<int>(fd));
+}
+
+namespace {
+
 bool Readable(int fd) {
   pollfd poller{fd, POLLIN, 0};
   return fd >= 0 && poll(&poller, 1, 0) > 0;
@@ -369,7 +386,7 @@ void BecomeEvaluator(pid_t parent, int link) {
   for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
     dup2(nothing, standard);
   dup2(link, LinkFd);
-  close_range(LinkFd + 1, ~0U, 0);
+  CloseDescriptorsFrom(LinkFd + 1);
   rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   const rlim_t seconds = (AutoProxyScriptTimeLimitMs + 999) / 1000;

@@ -19,5 +19,10 @@ enum class TEvaluation { Answered, Failed, Stopped };
 TEvaluation RunBounded(const std::string& script, const std::string& url, const std::string& host,
                        const TAutoProxyHelpers& helpers, int stopFd, std::string& answer);
 
+// Closes every descriptor from lowest up, with only the simple system calls
+// that a copy of a threaded process may make: at once where the kernel can,
+// one by one up to the descriptor limit on a kernel without close_range.
+void CloseDescriptorsFrom(int lowest);
+
 // What the evaluator's command line carries after the program's name.
 extern const char AutoProxyEvaluatorArgument[];

@@ -9,12 +9,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
-#include <linux/fs.h>
+#include <map>
+#include <mutex>
 #include <random>
-#include <sys/ioctl.h>
+#include <set>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
+
+#include "platform/rtl/Messages.h"
 
 namespace {
 
@@ -55,27 +57,45 @@ bool MaskAt(const char* name, const char* mask, bool ignoreCase) {
   return !*name;
 }
 
-// File systems that take names differing only in letter case for one name:
-// the FAT family, exFAT, NTFS and the network shares of that platform.
-bool FoldsCaseByType(long type) {
-  constexpr long FoldingTypes[] = {0x4d44 /* FAT */, 0x2011BAB0 /* exFAT */, 0x5346544e /* NTFS */,
-                                   0xFF534D42 /* CIFS */, 0xFE534D42 /* SMB2 */};
-  return std::find(std::begin(FoldingTypes), std::end(FoldingTypes), type) !=
-         std::end(FoldingTypes);
-}
-
-// Whether the folder's names are compared without regard to case: by its file
-// system, or by the case-folding flag a folder of a case-sensitive one may carry.
-bool FolderFoldsCase(const char* folder) {
-  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Whether the folder takes names differing only in letter case for one name,
+// asked of the folder itself: a file made there under a lowercase name is
+// looked up under its uppercase one. Neither the file system's kind nor a
+// flag tells it (one driver of a file system folds case, another does not,
+// as it is mounted). False when no file can be made there: a case-sensitive
+// match never takes another page's files for its own.
+bool ProbeFoldsCase(const AnsiString& folder) {
+  std::random_device random;
+  char name[64];
+  std::snprintf(name, sizeof name, "/.casefold-probe.%08x", static_cast<unsigned>(random()));
+  const AnsiString lower = folder + name;
+  const int fd = open(lower.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0)
     return false;
-  struct statfs fs;
-  int flags = 0;
-  const bool folds = (fstatfs(fd, &fs) == 0 && FoldsCaseByType(static_cast<long>(fs.f_type))) ||
-                     (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0);
+  AnsiString upper = lower;
+  std::transform(upper.begin() + static_cast<std::ptrdiff_t>(folder.size()), upper.end(),
+                 upper.begin() + static_cast<std::ptrdiff_t>(folder.size()),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  struct stat made, found;
+  const bool folds = fstat(fd, &made) == 0 && lstat(upper.c_str(), &found) == 0 &&
+                     made.st_dev == found.st_dev && made.st_ino == found.st_ino;
   close(fd);
+  unlink(lower.c_str());
   return folds;
+}
+
+// The probe's answer, asked once per folder for the process's life.
+bool FolderFoldsCase(const AnsiString& folder) {
+  static std::mutex lock;
+  static std::map<AnsiString, bool> known;
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr)
+    return false;
+  const AnsiString path = resolved;
+  std::free(resolved);
+  const std::lock_guard<std::mutex> guard(lock);
+  if (const auto it = known.find(path); it != known.end())
+    return it->second;
+  return known[path] = ProbeFoldsCase(path);
 }
 
 } // namespace
@@ -150,14 +170,38 @@ bool IsTemporaryName(const AnsiString& name, const AnsiString& stemName) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+// Says once per file system, of the first folder met there, that its folders
+// cannot be synced.
+void NoteFolderWithoutSync(const AnsiString& folder, int fd) {
+  static std::mutex lock;
+  static std::set<dev_t> told;
+  struct stat st;
+  if (fstat(fd, &st) != 0)
+    return;
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    if (!told.insert(st.st_dev).second)
+      return;
+  }
+  const AnsiString text = "The folder '" + folder +
+                          "' cannot be synced to the disk: its file system does not offer it. "
+                          "Files are saved there, but a power cut may still undo the last saves.";
+  MessageBox(text.c_str(), "Warning", MB_OK | MB_ICONWARNING);
+}
+
 // A rename is durable once the folder that holds it is on the disk.
-bool SyncFolder(const AnsiString& folder) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+TSafeWrite SyncFolder(const AnsiString& folder) {
+  const AnsiString path = folder.empty() ? "." : folder;
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return false;
-  const bool synced = fsync(fd) == 0;
+    return TSafeWrite::Unsynced;
+  TSafeWrite outcome = TSafeWrite::Durable;
+  if (fsync(fd) != 0)
+    outcome = errno == EINVAL || errno == ENOTSUP ? TSafeWrite::NoFolderSync : TSafeWrite::Unsynced;
+  if (outcome == TSafeWrite::NoFolderSync)
+    NoteFolderWithoutSync(path, fd);
   close(fd);
-  return synced;
+  return outcome;
 }
 
 // The replaced file's permissions go to its successor; a new file keeps what
@@ -188,11 +232,7 @@ TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void
     unlink(temporary.c_str());
     return TSafeWrite::OldKept;
   }
-  return SyncFolder(ExtractFileDir(target)) ? TSafeWrite::Durable : TSafeWrite::Unsynced;
-}
-
-bool WriteFileSafely(const AnsiString& fileName, const std::function<void(FILE*)>& write) {
-  return WriteFileDurably(fileName, write) == TSafeWrite::Durable;
+  return SyncFolder(ExtractFileDir(target));
 }
 
 void DeleteLeftoverTemporaries(const AnsiString& fileName) {
@@ -364,11 +404,12 @@ bool MatchesMask(const AnsiString& name, const AnsiString& mask, bool ignoreCase
 std::vector<AnsiString> FindFiles(const AnsiString& folder, const AnsiString& mask,
                                   bool includeFolders) {
   std::vector<AnsiString> names;
+  // Asked before the listing, so that the probe's file is never listed.
+  const bool ignoreCase = FolderFoldsCase(folder.empty() ? "." : folder);
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (!dir)
     return names;
   const AnsiString prefix = folder.empty() ? "" : IncludeTrailingPathDelimiter(folder);
-  const bool ignoreCase = FolderFoldsCase(folder.empty() ? "." : folder.c_str());
   while (const dirent* entry = readdir(dir)) {
     const AnsiString name = entry->d_name;
     if (name == "." || name == ".." || !MatchesMask(name, mask, ignoreCase))

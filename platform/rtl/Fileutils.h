@@ -24,15 +24,16 @@ AnsiString GetCurrentDir();
 // new file keeps the old one's permissions; a target that is a symbolic link
 // stays one, and the file it leads to is replaced.
 enum class TSafeWrite {
-  Durable,  // the new file is in place and on the disk
-  OldKept,  // it could not be written whole: the old file is untouched
-  Unsynced, // it is in place, but its folder could not be synced: a power cut
-            // may still bring the old file back
+  Durable,      // the new file is in place and on the disk
+  OldKept,      // it could not be written whole: the old file is untouched
+  Unsynced,     // it is in place, but its folder could not be synced: a power cut
+                // may still bring the old file back
+  NoFolderSync, // it is in place; its file system does not sync folders at
+                // all (some network and user-space file systems), which is
+                // no failure: a message box says so once per file system
 };
 TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void(FILE*)>& write);
-// The same, true when durable.
-bool WriteFileSafely(const AnsiString& fileName, const std::function<void(FILE*)>& write);
-// Deletes the temporary files that saves of fileName through WriteFileSafely
+// Deletes the temporary files that saves of fileName through WriteFileDurably
 // left when they were cut short (a kill, a crash), by their exact name: the
 // file's name, ".tmp" and 16 lowercase hexadecimal digits. Nothing else is
 // touched, so call it only when no save of the file can be under way.

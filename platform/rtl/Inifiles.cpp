@@ -146,6 +146,11 @@ bool ReadLines(const AnsiString& fileName, std::vector<AnsiString>& lines) {
   ::close(fd);
   if (!whole)
     return false;
+  // Some editors begin the file with a UTF-8 byte-order mark; left there, it
+  // would hide the first section's header, and a write would add the section
+  // a second time.
+  if (text.starts_with("\xEF\xBB\xBF"))
+    text.erase(0, 3);
   TStringList list;
   list.SetText(text);
   for (int i = 0; i < list.Count(); ++i)

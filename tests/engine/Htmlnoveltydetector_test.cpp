@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/rtl/Messages.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tracing.h"
 
 namespace {
 
@@ -127,6 +129,32 @@ TEST_F(NoveltyDetector, NewPagesAreCopiedToNumberedFiles) {
   detector.SetCopyCounter(41);
   ASSERT_TRUE(detector.IsNew("<p>four</p>"));
   EXPECT_EQ(ReadFileBytes(folder + name + "00042.htm"), "<p>four</p>");
+}
+
+// On a file system that syncs no folder (the sync fails with EINVAL) a copy
+// is still written: each new page gets a number of its own and is linked by
+// it, and one message box says the folder cannot be synced.
+TEST_F(NoveltyDetector, CopiesInAFolderThatCannotBeSyncedKeepTheirNumbers) {
+  CNoveltyDetector detector("http://h/p.html", true, false, false, false);
+  const std::string folder = Dir.File("cache");
+  const std::string page = folder + "/" + detector.GetFileName();
+  const int result = RunWithFailingCalls(
+      [&](long call, const std::string& path) {
+        return call == SYS_fsync && path == folder ? EINVAL : 0;
+      },
+      [&] {
+        static int boxes = 0;
+        SetMessageBoxHook([](const char*, const char*, int) { return ++boxes, IDOK; });
+        bool linked = true;
+        for (const char* text : {"one", "two", "three"})
+          linked = detector.IsNew(text) &&
+                   detector.GetLastCopyPath() ==
+                       page + "0000" + std::to_string(detector.GetCopyCounter()) + ".htm" &&
+                   ReadFileBytes(detector.GetLastCopyPath()) == text && linked;
+        return linked ? detector.GetCopyCounter() * 10 + boxes : -2;
+      });
+  EXPECT_EQ(result, 31) << "three copies, one box; -2: a copy was not linked";
+  EXPECT_EQ(FindFiles(folder, "*").size(), 3u);
 }
 
 // Two URLs that differ only in a '_' where the other has another character

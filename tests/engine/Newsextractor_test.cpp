@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -647,6 +648,60 @@ TEST_F(NewsExtractorTest, LongNewsLinesStayWhole) {
   ASSERT_EQ(list.GetSource(0)->GetNewsCount(), 2);
   EXPECT_EQ(list.GetSource(0)->GetNews(0)->headline, headline);
   EXPECT_EQ(list.GetSource(0)->GetNews(1)->headline, "next");
+}
+
+// A line far longer than any field the program writes (a file of one line of
+// gigabytes) is not read into memory whole: the reading ends there, the file
+// is reported as unreadable at the start and set aside at the next save, and
+// what came before the line stays loaded. A line of the longest length is
+// still read whole.
+TEST_F(NewsExtractorTest, ALineFarLongerThanAnyFieldMakesTheFileUnreadable) {
+  struct Case {
+    std::string What;
+    std::string Before, After;
+  };
+  const Case cases[] = {
+      {"sources", Header + Block("http://127.0.0.1/a.html", "a"),
+       Block("http://127.0.0.1/b.html", "b")},
+      {"news", NewsItem("a", Now(), "before"), NewsItem("a", Now(), "after")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir files;
+    const std::string path = files.Write("data", c.Before);
+    // A line of NULs, one byte too long, stored without taking the disk.
+    std::filesystem::resize_file(path, c.Before.size() + MaxDataLineLength + 1);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "\r\n" + c.After;
+    const auto size = std::filesystem::file_size(path);
+    Boxes.clear();
+    NewsExtractor loaded(nullptr);
+    if (c.What == "sources") {
+      ASSERT_TRUE(loaded.LoadSources(path));
+      EXPECT_EQ(Names(loaded), std::vector<std::string>{"a"});
+    } else {
+      loaded.AddSource(Definition("a"));
+      loaded.LoadNews(path, nullptr);
+      ASSERT_EQ(loaded.GetSource(0)->GetNewsCount(), 1);
+      EXPECT_EQ(loaded.GetSource(0)->GetNews(0)->headline, "before");
+    }
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Error: The " + c.What + " file '" + path +
+                                              "' could not be read; the program runs without it."});
+    Boxes.clear();
+    EXPECT_TRUE(c.What == "sources" ? loaded.SaveSources(path) : loaded.SaveNews(path) == 0);
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Warning: The " + c.What + " file '" + path +
+                                              "' could not be read whole; it is kept as '" + path +
+                                              ".unread'."});
+    EXPECT_EQ(std::filesystem::file_size(path + ".unread"), size);
+  }
+
+  // The item's link, "http://h/" and its headline, is the longest line.
+  list.AddSource(Definition("a"));
+  const std::string headline(MaxDataLineLength - std::string("http://h/").size(), 'h');
+  Boxes.clear();
+  list.LoadNews(dir.Write("n.ndt", NewsItem("a", Now(), headline)), nullptr);
+  ASSERT_EQ(list.GetSource(0)->GetNewsCount(), 1);
+  EXPECT_EQ(list.GetSource(0)->GetNews(0)->link.size(), MaxDataLineLength);
+  EXPECT_TRUE(Boxes.empty());
 }
 
 // Reception times from the first day of 1900 to the last of 9999 are read

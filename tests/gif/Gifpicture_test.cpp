@@ -124,6 +124,27 @@ TEST(GifPicture, AFailedClipboardCopyKeepsNoBlock) {
   GifimageFinalization();
 }
 
+// A copy whose bitmap block cannot be had fails as a refused copy does,
+// instead of offering a bitmap without data, and keeps nothing.
+TEST(GifPicture, ACopyWithoutRoomForItsBitmapBlockFails) {
+  GifimageInitialization();
+  TGIFImage image;
+  MakeImage(image, 400, 300, [](int x, int y) { return (x / 7 + y / 5) % 4; });
+  image.Bitmap();
+  const size_t before = AllocatedBytes();
+  {
+    const TAllocationRefusal refusal(100000); // the bitmap block needs 360,000 bytes and more
+    try {
+      Clipboard()->Assign(&image);
+      ADD_FAILURE() << "the copy did not fail";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_STREQ(e.what(), sFailedPaste);
+    }
+  }
+  EXPECT_EQ(AllocatedBytes(), before);
+  GifimageFinalization();
+}
+
 TEST(GifPicture, DrawsLikeImageMagickShowsIt) {
   TTempDir dir;
   const std::string path = dir.File("d.gif");

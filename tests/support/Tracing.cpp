@@ -21,7 +21,8 @@ pid_t StartTraced(const std::function<int()>& body) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  ptrace(PTRACE_SETOPTIONS, child, nullptr,
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
   return child;
 }
 
@@ -36,7 +37,8 @@ bool NextCallStop(pid_t child, int& status) {
       return false;
     if (WSTOPSIG(status) == (SIGTRAP | 0x80))
       return true;
-    signal = WSTOPSIG(status);
+    // An event (an exec) is no signal to pass on.
+    signal = status >> 16 != 0 ? 0 : WSTOPSIG(status);
   }
 }
 
@@ -60,29 +62,38 @@ bool RunKilledAtStop(const std::function<int()>& body, int stop) {
   return true;
 }
 
-int RunWithFailingSync(const std::function<bool(const std::string& path)>& fails,
-                       const std::function<int()>& body) {
+int RunWithFailingCalls(const std::function<int(long call, const std::string& path)>& error,
+                        const std::function<int()>& body) {
 #if defined(__x86_64__)
   const pid_t child = StartTraced(body);
   int status = 0;
   // Stops come in pairs, on the way in and on the way out of each call.
-  for (bool entry = true, failing = false; NextCallStop(child, status); entry = !entry) {
+  int failing = 0;
+  for (bool entry = true; NextCallStop(child, status); entry = !entry) {
     user_regs_struct regs{};
     ptrace(PTRACE_GETREGS, child, nullptr, &regs);
     if (entry) {
-      failing = (regs.orig_rax == SYS_fsync || regs.orig_rax == SYS_fdatasync) &&
-                fails(DescriptorPath(child, regs.rdi));
+      failing = error(static_cast<long>(regs.orig_rax), DescriptorPath(child, regs.rdi));
       // No call is made; its result is set on the way out.
-      regs.orig_rax = failing ? -1ULL : regs.orig_rax;
-    } else if (failing) {
-      regs.rax = static_cast<unsigned long long>(-EIO);
+      regs.orig_rax = failing != 0 ? -1ULL : regs.orig_rax;
+    } else if (failing != 0) {
+      regs.rax = static_cast<unsigned long long>(-failing);
     }
     ptrace(PTRACE_SETREGS, child, nullptr, &regs);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #else
-  (void)fails;
+  (void)error;
   (void)body;
   return -1;
 #endif
+}
+
+int RunWithFailingSync(const std::function<bool(const std::string& path)>& fails,
+                       const std::function<int()>& body) {
+  return RunWithFailingCalls(
+      [&fails](long call, const std::string& path) {
+        return (call == SYS_fsync || call == SYS_fdatasync) && fails(path) ? EIO : 0;
+      },
+      body);
 }

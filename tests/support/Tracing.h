@@ -10,8 +10,16 @@
 // first.
 bool RunKilledAtStop(const std::function<int()>& body, int stop);
 
-// Runs body in a forked child in which every fsync and fdatasync of a file or
-// folder whose path fails says fails with EIO; body's result, -1 when the
-// child did not exit normally.
+// Runs body in a forked child in which every system call that error(call
+// number, path of the descriptor its first argument names, "" for none)
+// answers an error number for fails with that error, without being made;
+// 0 lets it through. Followed across an exec of body's, so that body may
+// start another program. Body's result, -1 when the child did not exit
+// normally.
+int RunWithFailingCalls(const std::function<int(long call, const std::string& path)>& error,
+                        const std::function<int()>& body);
+
+// The same for every fsync and fdatasync of a file or folder whose path
+// fails says: they fail with EIO.
 int RunWithFailingSync(const std::function<bool(const std::string& path)>& fails,
                        const std::function<int()>& body);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -15,6 +16,8 @@
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,6 +29,7 @@
 #include "platform/net/Winsock.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tracing.h"
 
 namespace {
 
@@ -569,3 +573,27 @@ TEST(AutoProxyDiscovery, DiscoveryByDhcpAloneFindsNothing) {
 }
 
 } // namespace
+
+// The evaluator keeps none of the program's descriptors, also on a kernel
+// without close_range, where they are closed one by one up to the limit;
+// those below the first to close stay open.
+TEST(AutoProxyEvaluator, ClosesWhatItInheritsOnAKernelWithoutCloseRange) {
+  const int result = RunWithFailingCalls(
+      [](long call, const std::string&) { return call == SYS_close_range ? ENOSYS : 0; },
+      [] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 256;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        const int kept = open("/dev/null", O_RDONLY);
+        const int inherited[] = {40, 200, 255};
+        for (int fd : inherited)
+          dup2(kept, fd);
+        CloseDescriptorsFrom(30);
+        int left = 0;
+        for (int fd : inherited)
+          left += fcntl(fd, F_GETFD) != -1;
+        return kept < 30 && fcntl(kept, F_GETFD) != -1 ? left : 100;
+      });
+  EXPECT_EQ(result, 0) << "descriptors left open, or the one below closed (100)";
+}

@@ -1,17 +1,21 @@
 #include "platform/rtl/Fileutils.h"
+#include "platform/rtl/Messages.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Command.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Tracing.h"
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +98,36 @@ TEST(Fileutils, FoldersAndFiles) {
   EXPECT_FALSE(ForceDirectories(tmp.File("blocker/sub")));
 }
 
+// Letter case is matched as the folder itself compares names, asked of each
+// folder: on a case-folding file system (an ext4 image made with case folding,
+// mounted as a loop device, which takes root and a kernel that folds) only the
+// folder that folds matches "HTM" to "htm"; its neighbour does not.
+TEST(Fileutils, CaseIsFoldedWhereTheFolderFoldsIt) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "mounting a case-folding file system needs root";
+  TTempDir tmp;
+  const std::string image = tmp.File("casefold.img"), mount = tmp.File("mnt");
+  std::filesystem::create_directory(mount);
+  const TCommandRun made =
+      RunCommandFully("truncate -s 32M '" + image + "' && mkfs.ext4 -q -F -O casefold '" + image +
+                      "' 2>&1 && mount -o loop '" + image + "' '" + mount + "' 2>&1");
+  if (made.Status != 0)
+    GTEST_SKIP() << "no case-folding file system can be mounted here: " << made.Output;
+  const std::string folding = mount + "/folding", plain = mount + "/plain";
+  const TCommandRun flagged = RunCommandFully("mkdir '" + folding + "' '" + plain +
+                                              "' && chattr +F '" + folding + "' 2>&1");
+  for (const std::string& folder : {folding, plain})
+    std::ofstream(folder + "/two00002.HTM") << "x";
+  const std::vector<AnsiString> inFolding = FindFiles(folding, "*.htm");
+  const std::vector<AnsiString> inPlain = FindFiles(plain, "*.htm");
+  const std::vector<AnsiString> left = FindFiles(folding, "*");
+  RunCommandFully("umount '" + mount + "'");
+  ASSERT_EQ(flagged.Status, 0) << flagged.Output;
+  EXPECT_EQ(inFolding, std::vector<AnsiString>{"two00002.HTM"});
+  EXPECT_TRUE(inPlain.empty());
+  EXPECT_EQ(left, std::vector<AnsiString>{"two00002.HTM"}) << "the probe left its file";
+}
+
 TEST(Fileutils, ExecutablePath) {
   const AnsiString exe = ParamStr(0);
   EXPECT_TRUE(FileExists(exe)) << exe;
@@ -110,7 +144,8 @@ struct stat LinkStat(const std::string& path) {
 }
 
 bool WriteText(const AnsiString& fileName, const std::string& text) {
-  return WriteFileSafely(fileName, [&text](FILE* file) { std::fputs(text.c_str(), file); });
+  return WriteFileDurably(fileName, [&text](FILE* file) { std::fputs(text.c_str(), file); }) ==
+         TSafeWrite::Durable;
 }
 
 } // namespace
@@ -217,7 +252,7 @@ TEST(Fileutils, LeftoverTemporariesGoByTheirExactName) {
   // A save killed before its rename leaves a temporary of that pattern.
   const pid_t child = fork();
   if (child == 0) {
-    WriteFileSafely(tmp.File("welkatidor.INI"), [](FILE*) { raise(SIGKILL); });
+    WriteFileDurably(tmp.File("welkatidor.INI"), [](FILE*) { raise(SIGKILL); });
     _exit(1);
   }
   ASSERT_GT(child, 0);
@@ -230,34 +265,61 @@ TEST(Fileutils, LeftoverTemporariesGoByTheirExactName) {
   EXPECT_TRUE(left().empty());
 }
 
+namespace {
+
+int NoticeBoxes = 0;
+
+int CountNotice(const char*, const char*, int) {
+  ++NoticeBoxes;
+  return IDOK;
+}
+
+} // namespace
+
 // A sync that fails is a failed write, and the outcome says what it left: a
 // failing sync of the temporary file keeps the old file and leaves no
 // temporary; a failing sync of the folder after the rename leaves the new
-// file in place, not yet sure to be on the disk.
+// file in place, not yet sure to be on the disk. A file system that offers
+// no folder sync (EINVAL, ENOTSUP) is no failure: the file is written, and a
+// message box says so once, however many files are saved there.
 TEST(Fileutils, ASafeWriteWhoseSyncFailsSaysWhatItLeft) {
   TTempDir tmp;
   const std::string target = tmp.File("welkatidor.NDT");
+  const auto folder = [&](const std::string& path) { return path == tmp.Path(); };
   struct Case {
     const char* failing;
     std::function<bool(const std::string&)> fails;
+    int error;
     TSafeWrite outcome;
     const char* left;
+    int boxes;
   };
   const Case cases[] = {
-      {"nothing", [](const std::string&) { return false; }, TSafeWrite::Durable, "new"},
+      {"nothing", [](const std::string&) { return false; }, EIO, TSafeWrite::Durable, "new", 0},
       {"the temporary file",
-       [&](const std::string& path) { return path.starts_with(target + ".tmp"); },
-       TSafeWrite::OldKept, "old"},
-      {"the folder", [&](const std::string& path) { return path == tmp.Path(); },
-       TSafeWrite::Unsynced, "new"},
+       [&](const std::string& path) { return path.starts_with(target + ".tmp"); }, EIO,
+       TSafeWrite::OldKept, "old", 0},
+      {"the folder", folder, EIO, TSafeWrite::Unsynced, "new", 0},
+      {"the folder, with no folder sync", folder, EINVAL, TSafeWrite::NoFolderSync, "new", 1},
+      {"the folder, with no sync at all", folder, ENOTSUP, TSafeWrite::NoFolderSync, "new", 1},
   };
   for (const Case& c : cases) {
     tmp.Write("welkatidor.NDT", "old");
-    const int outcome = RunWithFailingSync(c.fails, [&] {
-      return static_cast<int>(
-          WriteFileDurably(target, [](FILE* file) { std::fputs("new", file); }));
-    });
-    EXPECT_EQ(outcome, static_cast<int>(c.outcome)) << c.failing;
+    const int result = RunWithFailingCalls(
+        [&c](long call, const std::string& path) {
+          return (call == SYS_fsync || call == SYS_fdatasync) && c.fails(path) ? c.error : 0;
+        },
+        [&] {
+          SetMessageBoxHook(CountNotice);
+          const TSafeWrite outcome =
+              WriteFileDurably(target, [](FILE* file) { std::fputs("new", file); });
+          // A second file in the same folder is told of no more.
+          WriteFileDurably(tmp.File("other"), [](FILE* file) { std::fputs("new", file); });
+          unlink(tmp.File("other").c_str());
+          return static_cast<int>(outcome) + 10 * NoticeBoxes;
+        });
+    EXPECT_EQ(result % 10, static_cast<int>(c.outcome)) << c.failing;
+    EXPECT_EQ(result / 10, c.boxes) << c.failing;
     EXPECT_EQ(ReadFileBytes(target), c.left) << c.failing;
     EXPECT_EQ(FindFiles(tmp.Path(), "*"), std::vector<AnsiString>{"welkatidor.NDT"}) << c.failing;
   }

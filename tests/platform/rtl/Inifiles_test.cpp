@@ -150,6 +150,25 @@ TEST_F(IniFileTest, WritingKeepsEverythingElse) {
   EXPECT_EQ(FilesInDir(), 1u); // no temporary file left behind
 }
 
+// A byte-order mark that an editor put before the first section is no part
+// of its header: the section is read, and a write keeps it one section.
+TEST_F(IniFileTest, AByteOrderMarkIsPassedOver) {
+  const std::string text = "[Main.Window]\r\nLeft=100\r\nTop=120\r\n";
+  const auto check = [&](TCustomIniFile& ini) {
+    EXPECT_EQ(ini.ReadInteger("Main.Window", "Left", 25), 100);
+    EXPECT_EQ(ini.ReadInteger("Main.Window", "Top", 25), 120);
+    ini.WriteInteger("Main.Window", "Left", 7);
+    ini.UpdateFile();
+    EXPECT_EQ(Contents(), "[Main.Window]\r\nLeft=7\r\nTop=120\r\n");
+  };
+  Put("\xEF\xBB\xBF" + text);
+  TIniFile direct(path);
+  check(direct);
+  Put("\xEF\xBB\xBF" + text);
+  TMemIniFile memory(path);
+  check(memory);
+}
+
 TEST_F(IniFileTest, EraseSectionAndDeleteKey) {
   Put("[A]\nx=1\ny=2\n[B]\nz=3\n");
   TIniFile ini(path);
