@@ -328,6 +328,7 @@ void TfrmWizard::CollectCandidates(const AnsiString& Page) {
   int found = 0;
   int ignored = 0;
   const AnsiString base = Trim(edtUrlToScan->Text());
+  const AnsiString encodedBase = EncodedUrl(base);
   CHtmlHrefExtractor anchors;
   TTakenCandidates taken(*Sources());
   // Each anchor is looked for in the text after the one before, as if that
@@ -342,7 +343,7 @@ void TfrmWizard::CollectCandidates(const AnsiString& Page) {
     position = end = 0;
     const AnsiString link = ResolveHref(base, href);
     const AnsiString upperHref = UpperCase(href);
-    if (link.empty() || EncodedUrl(link) == EncodedUrl(base) || !IsValidUrl(link.c_str()) ||
+    if (link.empty() || EncodedUrl(link) == encodedBase || !IsValidUrl(link.c_str()) ||
         upperHref.find("JAVASCRIPT:") != AnsiString::npos ||
         upperHref.find("ONCLICK:") != AnsiString::npos)
       continue;

@@ -171,7 +171,7 @@ AnsiString EncodedPath(std::string_view path) {
 }
 
 // An address from its parts as its requests name it: the scheme as written
-// ("http" when there is none), the host as looked up, the port's digits, the
+// ("http" when there is none), the host as looked up, the port as given, the
 // path encoded.
 AnsiString JoinedUrl(std::string_view scheme, const AnsiString& hostName, const char* portText,
                      const char* path) {
@@ -813,7 +813,8 @@ CHTTPTransaction::TRedirect CHTTPTransaction::BuildRedirectUrl() {
     return scheme == 4 && strncasecmp(value.c_str(), "http", 4) == 0 ? rdFollow : rdOtherScheme;
   }
 
-  // "//host[:port]/path" names another host, on the current scheme.
+  // "//host[:port]/path" names another host, on http, the one scheme
+  // spoken here.
   if (value.starts_with("//")) {
     redirectUrl = "http:";
     redirectUrl += value;
