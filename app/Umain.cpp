@@ -95,7 +95,7 @@ AnsiString HelpPageUrl(const AnsiString& helpFolder, int32_t language) {
 AnsiString OpenableLink(const AnsiString& url, const AnsiString& cacheFolder) {
   const AnsiString lower = LowerCase(url);
   if (StartsWith(lower, "http://") || StartsWith(lower, "https://"))
-    return url;
+    return EncodedUrl(url);
   return FileUrlInsideFolder(url, cacheFolder);
 }
 

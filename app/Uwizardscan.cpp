@@ -1,6 +1,7 @@
 #include "app/Uwizard.h"
 
 #include "app/Uwizardshared.h"
+#include "engine/Chttpthread.h"
 #include "engine/Htmlhrefextractor.h"
 #include "engine/Htmlnoveltydetector.h"
 #include "engine/Htmltools.h"
@@ -63,15 +64,17 @@ public:
   explicit TTakenCandidates(const NewsExtractor& Sources) {
     for (int i = 0; i < Sources.GetSourceCount(); ++i) {
       sourceNames.insert(Sources.GetSource(i)->name);
-      sourceUrls.insert(Sources.GetSource(i)->url);
+      sourceUrls.insert(EncodedUrl(Sources.GetSource(i)->url));
     }
   }
 
-  // Takes the link unless a candidate or a registered source has it.
+  // Takes the link unless a candidate or a registered source has it, in
+  // either spelling of the one address its request is sent to.
   bool TakeUrl(const AnsiString& Link) {
-    if (sourceUrls.count(Link) > 0)
+    const AnsiString encoded = EncodedUrl(Link);
+    if (sourceUrls.count(encoded) > 0)
       return false;
-    return urls.insert(CaseBlindKey(Link)).second;
+    return urls.insert(CaseBlindKey(encoded)).second;
   }
 
   // Takes the caption as a name, or its stem with the smallest number that
@@ -325,6 +328,7 @@ void TfrmWizard::CollectCandidates(const AnsiString& Page) {
   int found = 0;
   int ignored = 0;
   const AnsiString base = Trim(edtUrlToScan->Text());
+  const AnsiString encodedBase = EncodedUrl(base);
   CHtmlHrefExtractor anchors;
   TTakenCandidates taken(*Sources());
   // Each anchor is looked for in the text after the one before, as if that
@@ -339,7 +343,7 @@ void TfrmWizard::CollectCandidates(const AnsiString& Page) {
     position = end = 0;
     const AnsiString link = ResolveHref(base, href);
     const AnsiString upperHref = UpperCase(href);
-    if (link.empty() || link == base || !IsValidUrl(link.c_str()) ||
+    if (link.empty() || EncodedUrl(link) == encodedBase || !IsValidUrl(link.c_str()) ||
         upperHref.find("JAVASCRIPT:") != AnsiString::npos ||
         upperHref.find("ONCLICK:") != AnsiString::npos)
       continue;

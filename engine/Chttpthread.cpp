@@ -170,6 +170,20 @@ AnsiString EncodedPath(std::string_view path) {
   return encoded;
 }
 
+// An address from its parts as its requests name it: the scheme as written
+// ("http" when there is none), the host as looked up, the port as given, the
+// path encoded.
+AnsiString JoinedUrl(std::string_view scheme, const AnsiString& hostName, const char* portText,
+                     const char* path) {
+  AnsiString url(scheme.empty() ? "http" : scheme);
+  url.append("://").append(hostName);
+  if (portText)
+    url.append(":").append(portText);
+  if (path)
+    url.append("/").append(EncodedPath(path));
+  return url;
+}
+
 std::unique_ptr<char[]> TerminatedCopy(const char* bytes, unsigned length) {
   auto copy = std::make_unique<char[]>(length + 1);
   if (length)
@@ -193,6 +207,29 @@ bool LookupHostName(const char* host, AnsiString& name) {
   name = ascii;
   idn2_free(ascii);
   return true;
+}
+
+AnsiString EncodedUrl(const AnsiString& url) {
+  const size_t schemeLength = SchemeLength(url);
+  const bool hasScheme = schemeLength > 0 && url.compare(schemeLength, 3, "://") == 0;
+  const size_t hostStart = hasScheme ? schemeLength + 3 : 0;
+  const size_t slash = url.find('/', hostStart);
+  const AnsiString authority = url.substr(hostStart, slash - hostStart);
+  const size_t colon = authority.find(':');
+  const AnsiString host = authority.substr(0, colon);
+  AnsiString hostName;
+  if (!LookupHostName(host.c_str(), hostName))
+    hostName = host;
+  const AnsiString port = colon == AnsiString::npos ? AnsiString() : authority.substr(colon + 1);
+  // The fragment never goes out in a request, but a browser scrolls to it.
+  const AnsiString path = slash == AnsiString::npos ? AnsiString() : url.substr(slash + 1);
+  const size_t hash = path.find('#');
+  AnsiString encoded = JoinedUrl(hasScheme ? std::string_view(url).substr(0, schemeLength) : "",
+                                 hostName, colon == AnsiString::npos ? nullptr : port.c_str(),
+                                 slash == AnsiString::npos ? nullptr : path.c_str());
+  if (hash != AnsiString::npos)
+    encoded.append("#").append(EncodedPath(path.substr(hash + 1)));
+  return encoded;
 }
 
 const char* WsaErrorName(int code, const char* fallback) {
@@ -444,10 +481,12 @@ int CHTTPTransaction::ParseUrl(const char* requestUrl) {
   }
   portNumber = 80;
   if (portText) {
-    char* end;
+    // A port is digits alone: text after them is no part of the address
+    // that could be dropped in silence.
+    const size_t digits = std::strspn(portText, "0123456789");
     errno = 0;
-    const long value = *portText ? std::strtol(portText, &end, 10) : -1;
-    if (!*portText || errno == ERANGE || value < 0 || value > 65535) {
+    const long value = digits ? std::strtol(portText, nullptr, 10) : -1;
+    if (!digits || portText[digits] || errno == ERANGE || value > 65535) {
       SetError(hcBadPort, 0, "Error, bad port in URL.");
       return hcBadPort;
     }
@@ -458,9 +497,10 @@ int CHTTPTransaction::ParseUrl(const char* requestUrl) {
     SetError(hcBadHost, 0, "Error, bad host in URL.");
     return hcBadHost;
   }
-  const AnsiString encodedPath = path ? EncodedPath(path) : "";
   if (!useProxy) {
-    requestTarget = "/" + encodedPath;
+    requestTarget.assign(1, '/');
+    if (path)
+      requestTarget += EncodedPath(path);
     connectHost = hostName;
     CopyField(urlHostCopy, MaxHostLength, hostName.c_str());
     port = portNumber;
@@ -475,14 +515,9 @@ int CHTTPTransaction::ParseUrl(const char* requestUrl) {
     return hcBadPort;
   }
   urlHostCopy[0] = '\0';
-  // The URL goes to the proxy as given (cut at a line break like the parse),
-  // but for its host and its path, which are sent as they are sent direct.
-  const bool hasScheme = scheme && *scheme;
-  const size_t hostStart = static_cast<size_t>(host - parseBuffer);
-  const size_t hostEnd = hostStart + std::strlen(host);
-  const size_t pathStart = path ? static_cast<size_t>(path - parseBuffer) : length;
-  requestTarget = AnsiString(hasScheme ? "" : "http://") + AnsiString(requestUrl, hostStart) +
-                  hostName + AnsiString(requestUrl + hostEnd, pathStart - hostEnd) + encodedPath;
+  // Built from the parts the parse checked, never from the text as given:
+  // nothing the parse let pass unread can reach the request line.
+  requestTarget = JoinedUrl(scheme ? scheme : "", hostName, portText, path);
   return 0;
 }
 
@@ -778,6 +813,13 @@ CHTTPTransaction::TRedirect CHTTPTransaction::BuildRedirectUrl() {
     return scheme == 4 && strncasecmp(value.c_str(), "http", 4) == 0 ? rdFollow : rdOtherScheme;
   }
 
+  // "//host[:port]/path" names another host, on http, the one scheme
+  // spoken here.
+  if (value.starts_with("//")) {
+    redirectUrl = "http:";
+    redirectUrl += value;
+    return rdFollow;
+  }
   // Relative: on the current host (and port, which the location cannot name),
   // resolved against the current path's folder.
   redirectUrl = host;

@@ -231,6 +231,12 @@ bool DownloadUrl(const char* url, int timeOutMs, std::string& text, AnsiString& 
 // letters outside ASCII in its IDNA form, any other as it is; false (name
 // empty) for a name that has no IDNA form.
 bool LookupHostName(const char* host, AnsiString& name);
+// An address as the requests name it, the one form in which the program
+// hands addresses on and compares them: the host in IDNA form (as written
+// when it has none), the port as written, the path and query in UTF-8 with
+// the characters a browser escapes percent-encoded (escapes already there
+// kept), a fragment kept after them; "http" for a missing scheme.
+AnsiString EncodedUrl(const AnsiString& url);
 // The name of a socket error code, or fallback for the codes without one.
 const char* WsaErrorName(int code, const char* fallback);
 

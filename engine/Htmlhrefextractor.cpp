@@ -27,9 +27,11 @@ bool CHtmlHrefExtractor::ExtractNextHRef(std::string_view html, int& position, i
   if (position < 0)
     return false;
   cell_.GetAttribute("href", href);
-  if (href.size() > 2 && href.front() == '"') {
+  // An empty quoted value ("") is an empty link, the page itself, never a
+  // link of one quote.
+  if (!href.empty() && href.front() == '"') {
     href.erase(0, 1);
-    if (href.back() == '"')
+    if (!href.empty() && href.back() == '"')
       href.pop_back();
   }
   href = Trim(href);

@@ -65,11 +65,13 @@ AnsiString ResolveRelativeHref(const AnsiString& base, const AnsiString& href) {
   return base + "/" + href;
 }
 
-// A reference without a path stays on the base's page: an empty one is the
-// page itself, and a query or a fragment takes the place of the base's own.
+// A reference without a path stays on the base's page: an empty one, or one
+// of an empty query, is the page itself, and a query or a fragment takes the
+// place of the base's own.
 AnsiString ResolveSamePageHref(const AnsiString& base, const AnsiString& href) {
-  const bool query = !href.empty() && href[0] == '?';
-  return base.substr(0, base.find_first_of(query ? "?#" : "#")) + href;
+  const AnsiString rest = href == "?" ? AnsiString() : href;
+  const bool query = !rest.empty() && rest[0] == '?';
+  return base.substr(0, base.find_first_of(query ? "?#" : "#")) + rest;
 }
 
 AnsiString ResolveHrefRules(const AnsiString& base, const AnsiString& href) {

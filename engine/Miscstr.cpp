@@ -82,7 +82,8 @@ struct TNamedEntity {
   unsigned char Byte;
 };
 
-// The HTML 4 entities whose character exists in Windows-1252.
+// The HTML 4 entities whose character exists in Windows-1252, and the
+// apostrophe that XHTML adds and browsers read in HTML too.
 constexpr TNamedEntity kNamedEntities[] = {
     {"nbsp", 0xA0},   {"iexcl", 0xA1},  {"cent", 0xA2},   {"pound", 0xA3},  {"curren", 0xA4},
     {"yen", 0xA5},    {"brvbar", 0xA6}, {"sect", 0xA7},   {"uml", 0xA8},    {"copy", 0xA9},
@@ -109,6 +110,7 @@ constexpr TNamedEntity kNamedEntities[] = {
     {"rsquo", 0x92},  {"sbquo", 0x82},  {"ldquo", 0x93},  {"rdquo", 0x94},  {"bdquo", 0x84},
     {"dagger", 0x86}, {"Dagger", 0x87}, {"permil", 0x89}, {"lsaquo", 0x8B}, {"rsaquo", 0x9B},
     {"euro", 0x80},   {"fnof", 0x83},   {"bull", 0x95},   {"hellip", 0x85}, {"trade", 0x99},
+    {"apos", 0x27},
 };
 
 void AddNamedEntities(std::vector<THtmlEntity>& table) {

@@ -11,7 +11,7 @@ struct THtmlEntity {
   char Replacement;  // the Windows-1252 byte
 };
 
-// The 435 entities that decode: numeric references first, ascending, then the
+// The 436 entities that decode: numeric references first, ascending, then the
 // named ones sorted without regard to case.
 const std::vector<THtmlEntity>& HtmlEntityTable();
 

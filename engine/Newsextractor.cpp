@@ -452,7 +452,8 @@ int NewsExtractor::LoadNews(const AnsiString& fileName, const CDataMatcher* matc
     NewsRecord record;
     record.dateText = lines[5];
     record.headline = lines[2];
-    record.link = lines[3];
+    // Earlier versions stored an empty link as one double quote.
+    record.link = lines[3] == "\"" ? AnsiString() : lines[3];
     record.received = NotFarAhead(ParseDayCount(lines[1]), now);
     record.kind = ParseInteger(lines[4]);
     auto item = std::make_unique<NewsData>(source, std::move(record));

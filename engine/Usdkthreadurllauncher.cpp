@@ -341,11 +341,14 @@ int CHttpProxyConfig::ScriptKind(const AnsiString& scriptUrl, const AnsiString& 
                                  const AnsiString& hostName, const std::function<bool()>& cancelled,
                                  AnsiString& host, AnsiString& port, AnsiString& problem) {
   AnsiString answer;
-  LastResult = EvaluateScript(scriptUrl, url, hostName, answer, cancelled, &problem);
+  // Other workers evaluate at the same time and write LastResult too: this
+  // request's answer is decided on its own result.
+  const int result = EvaluateScript(scriptUrl, url, hostName, answer, cancelled, &problem);
+  LastResult = result;
   // Without the script library the script modes give direct connections.
-  if (LastResult == NoScriptLibrary)
+  if (result == NoScriptLibrary)
     return pkDirect;
-  if (LastResult != 0)
+  if (result != 0)
     return pkUnusable;
   const int kind = ParseProxyAnswer(answer.c_str(), host, port, problem);
   if (kind == pkUnusable)

@@ -1,4 +1,6 @@
-// The anchor walk over a page, and each link made absolute.
+// The anchor walk over a page, and each link made absolute and encoded as
+// the browser and the page scan are given it.
+#include "engine/Chttpthread.h"
 #include "engine/Htmlhrefextractor.h"
 #include "engine/Htmltools.h"
 
@@ -14,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (position < 0 || end <= from)
       break;
     if (found)
-      ResolveHref("http://127.0.0.1/a/b.html?q=1", extractor.href);
+      EncodedUrl(ResolveHref("http://127.0.0.1/a/b.html?q=1", extractor.href));
   }
   return 0;
 }

@@ -671,6 +671,10 @@ TEST(MainLinks, OnlyWebLinksAndPageCopiesMayOpen) {
   const Case cases[] = {
       {"http://example.org/a.html", "http://example.org/a.html"},
       {"HTTPS://example.org/", "HTTPS://example.org/"},
+      // As the requests send them, so the browser asks for the same page.
+      {"http://h.test/\xE9t\xE9.html", "http://h.test/%C3%A9t%C3%A9.html"},
+      {"http://M\xDCNCHEN.example:81/a b.html?q=\x80#t",
+       "http://xn--mnchen-3ya.example:81/a%20b.html?q=%E2%82%AC#t"},
       {copy, copy},
       {"file://" + cache + "%70age00001.htm", copy},
       {"file://" + cache + "sub/../page00001.htm", copy},
@@ -710,7 +714,7 @@ TEST_F(MainWindowDesktop, OpeningAnItemGivesTheOpenerItsLinkAlone) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(Recorded("xdg-open"));
   form->DblClickCell(2, 4);
-  EXPECT_EQ(AwaitRecorded("xdg-open"), (Args{"http://127.0.0.1:9/n 1.html?a=1&b=2"}));
+  EXPECT_EQ(AwaitRecorded("xdg-open"), (Args{"http://127.0.0.1:9/n%201.html?a=1&b=2"}));
   // A page copy is opened by its own path, whatever the link's spelling.
   std::filesystem::remove(TFakeDesktop::dir.File("records/xdg-open"));
   form->DblClickCell(2, 3);

@@ -308,6 +308,31 @@ TEST_F(WizardScanTest, APageWithoutUsableLinksEndsWithNothingToCheck) {
   EXPECT_FALSE(wizard->btnUrlScanCancel->Visible());
 }
 
+// A page names an address in its Windows-1252 letters or in its encoded
+// bytes: both are the one page the request asks for, so a source registered
+// in one spelling and a candidate met in the other are the same address.
+TEST_F(WizardScanTest, AnAddressIsKnownInEitherSpelling) {
+  site.Write("\xC3\xA9t\xC3\xA9.html", DatedTablePage("Summer", 4));
+  site.Write("hiver.html", DatedTablePage("Winter", 4));
+  AddSource("Summer", nginx->Url("\xE9t\xE9.html"));
+  AddSource("Winter", nginx->Url("hiver.html?a=%C3%A9"));
+  site.Write("spellings.html", "<html><body>\n"
+                               "<a href=\"%C3%A9t%C3%A9.html\">Summer again</a>\n"
+                               "<a href=\"hiver.html?a=\xE9\">Winter again</a>\n"
+                               "<a href=\"dated.html\">Harbour</a>\n"
+                               "<a href=\"dated%20.html\">Harbour spaced</a>\n"
+                               "<a href=\"dated .html\">Harbour spaced again</a>\n"
+                               "<a href=\"spellings.html\">Here</a>\n"
+                               "</body></html>\n");
+  const std::string base = nginx->Url("spellings.html");
+  Scan(base);
+  const std::vector<std::string> trace = Lines(wizard->meUrlScanTrace);
+  const std::vector<std::string> head{Line(58),      "\"" + base + "\"", Line(52, "0"), Line(49),
+                                      Line(55, "5"), Line(56, "3"),      Line(57, "2")};
+  ASSERT_GT(trace.size(), head.size());
+  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + head.size()), head);
+}
+
 TEST_F(WizardScanTest, ASecondScanForgetsTheCandidatesOfTheFirst) {
   Scan(nginx->Url("index.html"));
   wizard->btnUrlScanAckClick(nullptr);

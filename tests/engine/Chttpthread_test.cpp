@@ -142,6 +142,47 @@ TEST(HttpTransaction, RequestBytesThroughAProxy) {
   }
 }
 
+// What goes onto the proxy's request line is built from the parts the parse
+// checked: text after a port's digits fails the request before anything is
+// sent, instead of going to the proxy as it stands.
+TEST(HttpTransaction, ProxyRequestTargetIsBuiltFromTheCheckedParts) {
+  TScriptedServer proxy;
+  proxy.Add({.Bytes = Ok("via proxy")});
+  const std::string port = std::to_string(proxy.Port());
+  for (const std::string url : {"http://example.test:80 junk/pa th", "http://example.test:80x/a"}) {
+    SCOPED_TRACE(url);
+    const THttpOutcome outcome = Fetch(url, "127.0.0.1", port.c_str());
+    EXPECT_EQ(outcome.Status, -1);
+    EXPECT_EQ(outcome.ErrorClass, hcBadPort);
+    EXPECT_EQ(outcome.ErrorMessage, "Error, bad port in URL.");
+  }
+  EXPECT_EQ(proxy.Connections(), 0);
+  const THttpOutcome outcome =
+      Fetch("http://example.test:81/pa th/\xE9t\xE9.html?q=\xE9#top", "127.0.0.1", port.c_str());
+  EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
+  EXPECT_EQ(proxy.RequestLine(0),
+            "GET http://example.test:81/pa%20th/%C3%A9t%C3%A9.html?q=%C3%A9 HTTP/1.0");
+}
+
+// The one encoder of addresses: what a request sends, and what the browser
+// and the page scan are given.
+TEST(HttpTransaction, EncodedUrlIsTheFormTheRequestsSend) {
+  const struct {
+    std::string Url, Encoded;
+  } cases[] = {
+      {"http://h.test/\xE9t\xE9.html", "http://h.test/%C3%A9t%C3%A9.html"},
+      {"http://h.test/%C3%A9t%C3%A9.html", "http://h.test/%C3%A9t%C3%A9.html"},
+      {"http://h.test:8080/a b/c.html?x=\x80&y=1",
+       "http://h.test:8080/a%20b/c.html?x=%E2%82%AC&y=1"},
+      {"http://M\xDCNCHEN.example/", "http://xn--mnchen-3ya.example/"},
+      {"HTTPS://h.test/p.html#t\xE9", "HTTPS://h.test/p.html#t%C3%A9"},
+      {"http://h.test", "http://h.test"},
+      {"http://h.test/q?'\"", "http://h.test/q?%27%22"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EncodedUrl(c.Url), c.Encoded) << c.Url;
+}
+
 TEST(HttpTransaction, ProxyHostLongerThanAUrlHostIsUsedWhole) {
   // 127.0.0.1 spelt with 71 digits in its last part: cut to 64 characters it
   // would name 127.0.0.0.
@@ -190,6 +231,11 @@ TEST(HttpTransaction, UrlErrors) {
       {"http://127.0.0.1:65536/a", 8, 0, "Error, bad port in URL."},
       {"http://127.0.0.1:-1/a", 8, 0, "Error, bad port in URL."},
       {"http://127.0.0.1:99999999999999999999/a", 8, 0, "Error, bad port in URL."},
+      {"http://127.0.0.1:8080abc/x", 8, 0, "Error, bad port in URL."},
+      {"http://127.0.0.1:80 junk/x", 8, 0, "Error, bad port in URL."},
+      {"http://127.0.0.1:+80/x", 8, 0, "Error, bad port in URL."},
+      {"http://127.0.0.1: 80/x", 8, 0, "Error, bad port in URL."},
+      {"http://127.0.0.1:80abc", 8, 0, "Error, bad port in URL."},
   };
   for (const auto& c : cases) {
     const THttpOutcome outcome = Fetch(c.url);
@@ -392,6 +438,21 @@ TEST(HttpTransaction, BodiesCutShortFail) {
 // Only http can be requested: a location of another scheme fails clearly
 // instead of being asked for as a path of the same host. The scheme is what
 // begins the location, in any letter case; "http://" further on is a query.
+// "//host:port/path" names another server, as browsers read it: the page
+// is asked of that server, and its answer is the page.
+TEST(HttpTransaction, ProtocolRelativeRedirectsGoToTheirHost) {
+  TScriptedServer first, other;
+  first.Add({.Bytes = "HTTP/1.0 302 Found\r\nLocation: //" + other.HostPort() + "/page\r\n\r\n"});
+  first.Add({.Bytes = Ok("wrong server")});
+  other.Add({.Bytes = Ok("other server")});
+  const THttpOutcome outcome = Fetch(first.Url("a.html"));
+  EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
+  EXPECT_EQ(outcome.Body, "other server");
+  EXPECT_EQ(first.Connections(), 1);
+  ASSERT_EQ(other.Connections(), 1);
+  EXPECT_EQ(other.Request(0), RequestFor("/page", "127.0.0.1"));
+}
+
 TEST(HttpTransaction, RedirectsToOtherSchemes) {
   for (const std::string location :
        {"https://example.org/a.html", "ftp://example.org/", "mailto:news@example.org"}) {

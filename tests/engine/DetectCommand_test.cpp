@@ -81,4 +81,30 @@ TEST(NewsprobeDetect, PrintsHeadlinesAsThePageWroteThem) {
   EXPECT_EQ(run.Lines.size(), line + 1) << run.Out;
 }
 
+// Links that stay on the page (empty, a query or a fragment alone) and the
+// apostrophe entity: each item's link and address as a browser reads the
+// anchor, and its headline with the apostrophe.
+TEST(NewsprobeDetect, PageLinksAndApostrophesAsBrowsersReadThem) {
+  const std::string page = "http://h.test/dir/page.html";
+  const TProbeRun run = RunDetect("'" WT_SOURCE_DIR "/tests/data/text/links.html' --url " + page);
+  ASSERT_EQ(run.ExitCode, 0);
+  const struct {
+    std::string Headline, Link, Absolute;
+  } items[] = {
+      {"It'll rain all week, the forecast says", "", page},
+      {"The council's budget meeting is on Monday", "?", page},
+      {"Summer fair tickets go on sale at the hall", "#fair", page + "#fair"},
+      {"The school plan is out for comment", "notes/plan.html",
+       "http://h.test/dir/notes/plan.html"},
+      {"Bridge works close the river road for a week", "", page},
+      {"Market day moves to Saturday from April", "", page},
+  };
+  ASSERT_EQ(run.Lines.size(), std::size(items) + 1) << run.Out;
+  for (size_t i = 0; i < std::size(items); ++i) {
+    const std::string expected = "\"headline\":\"" + items[i].Headline + "\",\"link\":\"" +
+                                 items[i].Link + "\",\"absolute\":\"" + items[i].Absolute + "\"}";
+    EXPECT_NE(run.Lines[i].find(expected), std::string::npos) << run.Lines[i];
+  }
+}
+
 } // namespace

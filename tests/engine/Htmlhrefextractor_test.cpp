@@ -54,7 +54,11 @@ TEST(HtmlHrefExtractor, ExtractsOneAnchor) {
       // No closing tag: the walk ends at the end of the text.
       {"<a href=\"abc\">no close", 0, true, 0, 22, "abc", ""},
       {"<a href=\"ab\">no close", 0, false, 0, 21, "ab", ""},
-      {"<a href=\"\"\">x</a>", 0, true, 0, 17, "\"\"", "x"},
+      // An empty quoted value is the empty link, never a link of quotes.
+      {"<a href=\"\"\">x</a>", 0, true, 0, 17, "", "x"},
+      {"<a href=\"\">x</a>", 0, true, 0, 16, "", "x"},
+      {"<a href=\" \">x</a>", 0, true, 0, 17, "", "x"},
+      {"<a href=\"\">no close", 0, false, 0, 19, "", ""},
       // The quoted '>' does not end the tag, but the text is cut as tags are stripped.
       {"<a title=\"a>b\" href=\"u.html\">t</a>", 0, true, 0, 34, "u.html", "b\" href=\"u.html\">t"},
       {"no anchor here", 0, false, -1, 14, "", ""},
@@ -141,8 +145,8 @@ TEST(HtmlHrefExtractor, WalksEveryCorpusPage) {
       if (anchors < 8) {
         AnsiString href;
         ASSERT_EQ(ReferenceAnchor(html, from, href), position) << entry.path();
-        if (href.size() > 2 && href.front() == '"')
-          href = href.substr(1, href.back() == '"' ? href.size() - 2 : href.size() - 1);
+        if (!href.empty() && href.front() == '"')
+          href = href.size() == 1 ? "" : href.substr(1, href.size() - (href.back() == '"' ? 2 : 1));
         EXPECT_EQ(TrimmedText(href), extractor.href) << entry.path() << " at " << position;
       }
       ASSERT_LT(anchors, length) << entry.path();

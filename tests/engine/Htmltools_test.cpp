@@ -43,6 +43,8 @@ TEST(ResolveHref, FollowsTheRules) {
       {"http://h.com/a/", "", "http://h.com/a/"},
       {"http://h.com", "", "http://h.com"},
       {"http://h.com/a/b.html?p=1#top", "", "http://h.com/a/b.html?p=1"},
+      {"http://h.com/a/b.html?p=1#top", "?", "http://h.com/a/b.html?p=1"},
+      {"http://h.com/a/b.html", "?", "http://h.com/a/b.html"},
       {"http://h.com/a/b.html?p=1#top", "#end", "http://h.com/a/b.html?p=1#end"},
       {"http://h.com/a/b.html#top", "?p=2", "http://h.com/a/b.html?p=2"},
       {"http://h.com/a/b.html?p=1", "?p=2#x", "http://h.com/a/b.html?p=2#x"},

@@ -43,7 +43,7 @@ int Convert(int code, const char* target) {
 
 TEST(EntityTable, NumericReferencesFollowTheirRules) {
   const auto& table = HtmlEntityTable();
-  ASSERT_EQ(table.size(), 435u);
+  ASSERT_EQ(table.size(), 436u);
   std::vector<std::pair<int, unsigned char>> numeric;
   for (size_t i = 0; i < 310; ++i) {
     const auto& e = table[i];
@@ -95,7 +95,7 @@ TEST(EntityTable, NumericReferencesFollowTheirRules) {
 TEST(EntityTable, NamedEntitiesAreTheWindows1252Ones) {
   const auto& table = HtmlEntityTable();
   std::vector<THtmlEntity> named(table.begin() + 310, table.end());
-  ASSERT_EQ(named.size(), 125u);
+  ASSERT_EQ(named.size(), 126u);
   EXPECT_EQ(named.front().Entity, "&Aacute;");
   EXPECT_EQ(named[1].Entity, "&aacute;");
   EXPECT_EQ(named.back().Entity, "&yuml;");
@@ -115,6 +115,7 @@ TEST(EntityTable, NamedEntitiesAreTheWindows1252Ones) {
       {"&quot;", '"'},   {"&amp;", '&'},     {"&lt;", '<'},      {"&gt;", '>'},
       {"&ndash;", 0x96}, {"&mdash;", 0x97},  {"&bdquo;", 0x84},  {"&Dagger;", 0x87},
       {"&fnof;", 0x83},  {"&lsaquo;", 0x8B}, {"&tilde;", 0x98},  {"&eacute;", 0xE9},
+      {"&apos;", '\''},
   };
   for (auto [entity, byte] : expected) {
     auto row = std::find_if(named.begin(), named.end(),
@@ -127,6 +128,7 @@ TEST(EntityTable, NamedEntitiesAreTheWindows1252Ones) {
 TEST(DecodeHtmlEntities, DecodesInOnePass) {
   const std::pair<const char*, const char*> cases[] = {
       {"&amp;lt;", "&lt;"},
+      {"It&apos;ll", "It'll"},
       {"a &foo; b", "a  b"},
       {"AT&T rocks", "AT&T rocks"},
       {"x &abcdefgh; y", "x &abcdefgh; y"}, // ';' at offset 9: stays

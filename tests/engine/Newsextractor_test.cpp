@@ -287,6 +287,18 @@ TEST_F(NewsExtractorTest, VersionLineIsCheckedByLengthAndLastTwoCharacters) {
   EXPECT_TRUE(Boxes.empty()) << "a missing file shows nothing";
 }
 
+// Earlier versions stored the link of an anchor with an empty href as one
+// double quote: it reads back as the empty link, the source's page itself.
+TEST_F(NewsExtractorTest, AQuoteStoredAsALinkReadsBackEmpty) {
+  list.AddSource(Definition("alpha"));
+  const std::string item = "alpha\r\n" + FormatDayCount(Now()) + "\r\nHeadline\r\n\"\r\n0\r\n\r\n";
+  list.LoadNews(dir.Write("n.ndt", item + NewsItem("alpha", Now(), "quoted\"")), nullptr);
+  ASSERT_EQ(list.GetSource(0)->GetNewsCount(), 2);
+  EXPECT_EQ(list.GetSource(0)->GetNews(0)->link, "");
+  EXPECT_EQ(list.GetSource(0)->GetNews(0)->GetAbsoluteLink(), "http://127.0.0.1/alpha.html");
+  EXPECT_EQ(list.GetSource(0)->GetNews(1)->link, "http://h/quoted\"");
+}
+
 TEST_F(NewsExtractorTest, FieldsAreReadAsWrittenWhateverTheirSpelling) {
   const std::string path = dir.Write(
       "s.nsc", Header + Block("  http://127.0.0.1/a.html\t", " Name with blanks ",

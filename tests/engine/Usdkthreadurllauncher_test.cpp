@@ -1,6 +1,7 @@
 #include "engine/Usdkthreadurllauncher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -486,6 +488,47 @@ TEST_F(ProxyScripts, ConfiguredScriptDecidesWhenDiscoveryFindsNone) {
   EXPECT_EQ(Ask(config, PageUrl("localhost")).Kind, pkProxy);
   EXPECT_EQ(Ask(config, PageUrl("127.0.0.1")).Kind, pkDirect);
   EXPECT_EQ(DetectCalls, 1);
+}
+
+bool LoadAnyScript(uint32_t, const char*, const char*, const TAutoProxyHelpers*,
+                   const TAutoProxyScriptBuffer*) {
+  return true;
+}
+
+bool AnswerOneProxy(const char*, uint32_t, const char*, uint32_t, std::unique_ptr<char[]>& answer,
+                    uint32_t& answerLength) {
+  static const char text[] = "PROXY a:1";
+  answer = std::make_unique<char[]>(sizeof text);
+  std::memcpy(answer.get(), text, sizeof text);
+  answerLength = sizeof text - 1;
+  return true;
+}
+
+// Workers ask at the same time, and every evaluation writes the last result:
+// a request whose script answered is never failed by the failure of another
+// request's evaluation that ended meanwhile.
+TEST_F(ProxyScripts, EachRequestIsDecidedOnItsOwnEvaluation) {
+  TAutoProxyEntries entries;
+  entries.Initialize = LoadAnyScript;
+  entries.ProxyInfo = AnswerOneProxy;
+  entries.DeInitialize = nullptr;
+  CHttpProxyConfig config(entries);
+  config.SetProxySettings(false, true, ScriptUrl("proxy.pac").c_str(), false, "", "");
+  ASSERT_EQ(Ask(config, PageUrl("localhost")).Kind, pkProxy);
+  std::atomic<bool> done = false;
+  // Stopped at once, each of these evaluations fails.
+  std::thread stopped([&] {
+    AnsiString host, port;
+    while (!done)
+      config.GetProxyForUrl(PageUrl("localhost"), host, port, [] { return true; });
+  });
+  int unusable = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int i = 0; i < 200000 && std::chrono::steady_clock::now() < deadline; ++i)
+    unusable += Ask(config, PageUrl("localhost")).Kind != pkProxy ? 1 : 0;
+  done = true;
+  stopped.join();
+  EXPECT_EQ(unusable, 0);
 }
 
 TEST_F(ProxyScripts, WithoutTheScriptLibraryEveryUrlIsDirect) {

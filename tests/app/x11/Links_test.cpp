@@ -1,0 +1,158 @@
+// Links and addresses in the running program, as browsers take them: an item
+// whose anchor has an empty href opens its page, handed to the browser as the
+// requests send it; the wizard's page scan knows a registered source in its
+// encoded spelling; a redirect to "//host:port/path" is asked of that host.
+#include "tests/app/x11/ProgramFixture.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using namespace program_process;
+
+// The spots clicked: the first row of the main window's grid, the main
+// window's properties button, the wizard's import button.
+constexpr int kFirstRowX = 170, kFirstRowY = 55;
+constexpr int kPropertiesX = 518, kPropertiesY = 15;
+constexpr int kImportX = 446, kImportY = 216;
+
+// The request lines a server has read so far.
+std::vector<std::string> RequestLines(const TScriptedServer& server) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < server.Connections(); ++i)
+    lines.push_back(server.RequestLine(i));
+  return lines;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The items of a source in the news file the program saved.
+int SavedItemsOf(const TTempDir& folder, const std::string& source) {
+  std::ifstream in(folder.File("welkatidor.NDT"));
+  std::string line;
+  int count = 0;
+  for (int n = 0; std::getline(in, line); ++n)
+    if (n % 6 == 0 && line.substr(0, source.size()) == source)
+      ++count;
+  return count;
+}
+
+class Links : public TProgramFolderTest {
+protected:
+  std::string X(const std::string& command) const {
+    return Shell("DISPLAY=" + display + " xdotool " + command + " 2>/dev/null");
+  }
+};
+
+// The page's first and last items link with an empty href, so the first row
+// is one of them whichever way the grid sorts; the page's address holds
+// letters outside ASCII, which the browser gets as the requests send them.
+TEST_F(Links, AnEmptyLinkOpensThePageAsTheRequestsSendIt) {
+  TTempDir pages;
+  pages.Write("dir/\xC3\xA9t\xC3\xA9.html",
+              ReadFileBytes(WT_SOURCE_DIR "/tests/data/text/links.html"));
+  TNginxOptions options;
+  options.DocumentRoot = pages.Path();
+  TNginxServer nginx(options);
+  folder.Write("welkatidor.NSC", SourcesFile({{"Links", nginx.Url("dir/\xE9t\xE9.html")}}));
+  WriteFirstRunSettings(folder, "[Main.Window]\nLeft=20\nTop=20\n");
+
+  // The program's desktop is the fake one; the test's own tools stay on
+  // the test's search path.
+  const std::string testPath = std::getenv("PATH");
+  TFakeDesktop desktop;
+  desktop.Tool("xdg-open", 0);
+  const std::string desktopPath = std::getenv("PATH");
+  setenv("PATH", testPath.c_str(), 1);
+  TProgram program(Exe(), display, {}, [&] { return setenv("PATH", desktopPath.c_str(), 1) == 0; });
+  const unsigned long main = VisibleWindow(display, "Welka Tidor");
+  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
+  ASSERT_TRUE(WaitUntil([&] {
+    return GridColours(PhotographWindow(display, main, "links-items-arrived.png")) > 3;
+  })) << "the news never arrived";
+  X("mousemove --window " + std::to_string(main) + " " + std::to_string(kFirstRowX) + " " +
+    std::to_string(kFirstRowY) + " click --repeat 2 --delay 80 1");
+  const auto opened = desktop.AwaitRecorded("xdg-open");
+  PhotographWindow(display, main, "links-item-opened.png");
+  ASSERT_TRUE(opened) << "the browser was never asked to open anything";
+  EXPECT_EQ(*opened, (TFakeDesktop::Args{nginx.Url("dir/%C3%A9t%C3%A9.html")}));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(Patience), 0);
+}
+
+// A registered source, disabled so that only the scan asks for pages, and a
+// page that links to it in its encoded spelling before a page that is new:
+// the scan asks for the new one alone.
+TEST_F(Links, ThePageScanKnowsASourceInItsEncodedSpelling) {
+  TScriptedServer site;
+  const std::string index = "HTTP/1.0 200 OK\r\n\r\n<html><body>\n"
+                            "<a href=\"news/%C3%A9t%C3%A9.html\">Summer</a>\n"
+                            "<a href=\"news/hiver.html\">Winter</a>\n"
+                            "</body></html>\n";
+  site.Add({.Bytes = index});
+  for (int i = 0; i < 3; ++i)
+    site.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n" + DatedTablePage("season", 4)});
+  folder.Write("welkatidor.NSC",
+               "Source definition version 1.020b\r\n1.020b\r\n\r\n\r\n----\r\n" +
+                   site.Url("news/\xE9t\xE9.html") +
+                   "\r\nSummer\r\n\r\nfalse\r\ntrue\r\nfalse\r\nfalse\r\nfalse\r\nfalse\r\nfalse"
+                   "\r\n3\r\n0\r\n");
+  WriteFirstRunSettings(folder, "");
+
+  TProgram program(Exe(), display);
+  const unsigned long main = VisibleWindow(display, "Welka Tidor");
+  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
+  ClickAt(display, main, kPropertiesX, kPropertiesY);
+  const unsigned long wizard = VisibleWindow(display, "Welka Tidor settings");
+  ASSERT_NE(wizard, 0u) << ReadFileBytes(folder.File("program.log"));
+  EXPECT_TRUE(ClickAndWaitForChange(display, wizard, kImportX, kImportY));
+  X("key ctrl+a");
+  X("type --delay 30 '" + site.Url("index.html") + "'");
+  X("key Return");
+  EXPECT_TRUE(WaitUntil([&] { return Holds(RequestLines(site), "GET /news/hiver.html HTTP/1.0"); }))
+      << "the scan never asked for the new page";
+  EXPECT_TRUE(WaitUntilSettled(display, wizard));
+  PhotographWindow(display, wizard, "links-scan-finished.png");
+  const std::vector<std::string> lines = RequestLines(site);
+  EXPECT_EQ(lines, (std::vector<std::string>{"GET /index.html HTTP/1.0",
+                                             "GET /news/hiver.html HTTP/1.0"}));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(Patience), 0);
+}
+
+// The first server answers with a redirect to "//127.0.0.1:port/page" on the
+// other: the page is asked of the other server, and its items are the
+// source's news.
+TEST_F(Links, AProtocolRelativeRedirectGoesToItsHost) {
+  TScriptedServer first, other;
+  for (int i = 0; i < 3; ++i) {
+    first.Add({.Bytes = "HTTP/1.0 302 Found\r\nLocation: //" + other.HostPort() + "/page\r\n\r\n"});
+    other.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n" + DatedTablePage("harbour", 6)});
+  }
+  folder.Write("welkatidor.NSC", SourcesFile({{"Moved", first.Url("moved.html")}}));
+  WriteFirstRunSettings(folder, "");
+
+  TProgram program(Exe(), display);
+  const unsigned long main = VisibleWindow(display, "Welka Tidor");
+  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
+  EXPECT_TRUE(WaitUntil([&] { return Holds(RequestLines(other), "GET /page HTTP/1.0"); }, 60s))
+      << "the redirect's host was never asked";
+  EXPECT_TRUE(WaitUntil([&] {
+    return GridColours(PhotographWindow(display, main, "links-redirected-items.png")) > 3;
+  })) << "the redirected page's news never arrived";
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(Patience), 0);
+  for (const std::string& line : RequestLines(first))
+    EXPECT_EQ(line, "GET /moved.html HTTP/1.0");
+  EXPECT_EQ(SavedItemsOf(folder, "Moved"), 6);
+}
+
+} // namespace
