@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -248,6 +249,56 @@ TEST_F(ProgramLook, TheFirstRunDateColumnsShowAWholeDate) {
   const fs::path fullPhoto = Photograph(full, "look-dates-full.png");
   const int fullWidth = FirstRunDateWidth("ColWidth.NewsFull");
   EXPECT_TRUE(EndsBeforeTheColumn(fullPhoto, {0, fullWidth, 42, 86})) << "full mode cuts a date";
+  program.Signal(SIGTERM);
+  ASSERT_EQ(program.Wait(Patience), 0);
+}
+
+// On a French desktop the toolkit's dialogs and the font dialog's refusal of
+// a size speak French, whatever the program's own language.
+TEST_F(ProgramLook, TheSystemsDialogsSpeakTheDesktopsLanguage) {
+  WriteFirstRunSettings(folder, "");
+  folder.Write("welkatidor.NSC", SourcesFile({}));
+  TProgram program(Exe(), display, {}, [] {
+    unsetenv("LANGUAGE");
+    setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    return true;
+  });
+  const unsigned long main = Window("Welka Tidor");
+  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
+  const unsigned long wizard = OpenWizard(main);
+  ASSERT_NE(wizard, 0u);
+  Click(wizard, OptionsButton);
+
+  Press(wizard, NormalColour);
+  const unsigned long colours = Window("S.*lectionner une couleur");
+  ASSERT_NE(colours, 0u) << "no colour dialog in French";
+  Photograph(colours, "look-colour-dialog-fr.png");
+  X("key Escape");
+  ASSERT_TRUE(NoVisibleWindow(display, "S.*lectionner une couleur"));
+
+  Press(wizard, FontButton);
+  const std::string fonts = "Choisir une police";
+  const unsigned long chooser = Window(fonts);
+  ASSERT_NE(chooser, 0u) << "no font dialog in French";
+  Photograph(chooser, "look-font-dialog-fr.png");
+  // A size beyond the limits, typed into the size box: the refusal comes in
+  // a box of the dialog's own title.
+  X("key alt+t ctrl+a type 30");
+  X("key Return");
+  unsigned long refusal = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    std::istringstream shown(VisibleWindows(display, fonts));
+    for (unsigned long id = 0; shown >> id;)
+      if (id != chooser)
+        refusal = id;
+    return refusal != 0;
+  })) << "no refusal of the size";
+  if (refusal != 0)
+    Photograph(refusal, "look-font-size-refused-fr.png");
+  X("key Return");
+  X("key Escape");
+  EXPECT_TRUE(NoVisibleWindow(display, fonts));
   program.Signal(SIGTERM);
   ASSERT_EQ(program.Wait(Patience), 0);
 }
