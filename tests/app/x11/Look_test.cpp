@@ -95,7 +95,8 @@ protected:
     }
     return true;
   }
-  // Waits until the window shows that colour at the spot; the last photograph.
+  // Waits until the window, photographed under that name, shows that colour
+  // at the spot; whether it did.
   bool ShowsColour(unsigned long window, TSpot spot, const std::string& colour,
                    const std::string& name) const {
     return WaitUntil(
@@ -134,7 +135,7 @@ protected:
 };
 
 // The dialog opens on the colour in use: confirmed at once, it leaves the
-// sample list and the stored colour as they were. A colour typed in then
+// sample list as it was. A colour typed in then
 // reaches the whole grid, the part below the rows too, in both windows.
 TEST_F(ProgramLook, TheColourDialogOpensOnTheColourInUseAndTheWholeGridTakesANewOne) {
   WriteFirstRunSettings(folder, "");
