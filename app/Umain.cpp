@@ -158,6 +158,7 @@ void TfrmMain::Construct(const AnsiString& exePath) {
   SetLeft(settings->mainLeft);
   SetTop(settings->mainTop);
   SetGridFont(NormalFont.get());
+  SetGridColor(NormalBkgColor);
   ApplyLanguage();
   for (int col = 0; col < 3; ++col)
     sgNews->SetColWidths(col, settings->newsColWidth[col]);
@@ -332,6 +333,10 @@ void TfrmMain::ApplyLanguage() {
 void TfrmMain::SetGridFont(TFont* font) {
   sgNews->Font()->Assign(font);
   sgNews->SetDefaultRowHeight(std::abs(font->Height()) + 4);
+}
+
+void TfrmMain::SetGridColor(TColor color) {
+  sgNews->SetColor(color);
 }
 
 // ---------------------------------------------------------------- timer

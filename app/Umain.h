@@ -140,6 +140,8 @@ public:
   void ApplyLanguage();
   AnsiString GetLangString(int32_t id) const;
   void SetGridFont(TFont* font);
+  // The colour of the grid's part below its last row.
+  void SetGridColor(TColor color);
 
   // Requests and news arrival.
   void tmrRequesterTimer(TObject* Sender);

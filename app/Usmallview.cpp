@@ -59,6 +59,7 @@ TfrmSmallView::TfrmSmallView(TComponent* AOwner) : TForm(AOwner) {
   imgResize->SetCursor(crSizeNWSE);
   if (FullModeFont)
     SetGridFont(FullModeFont.get());
+  SetGridColor(FullModeBkgColor);
 }
 
 TfrmSmallView::~TfrmSmallView() {
@@ -73,6 +74,10 @@ TfrmSmallView::~TfrmSmallView() {
 void TfrmSmallView::SetGridFont(TFont* font) {
   sgNews->SetFont(font);
   sgNews->SetDefaultRowHeight(std::abs(font->Height()) + 4);
+}
+
+void TfrmSmallView::SetGridColor(TColor color) {
+  sgNews->SetColor(color);
 }
 
 void TfrmSmallView::RefreshRowCount() {

@@ -64,6 +64,8 @@ public:
 
   // Operations of the main window.
   void SetGridFont(TFont* font);
+  // The colour of the grid's part below its last row.
+  void SetGridColor(TColor color);
   void RefreshRowCount();
   // Where the grid stands before the list changes, and back there after.
   TGridPlace GridPlace() const;

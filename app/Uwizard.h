@@ -48,6 +48,8 @@ public:
   // The news grid's font (main window) and the full-mode window's font.
   virtual void SetGridFont(TFont* Font) = 0;
   virtual void SetFullModeFont(TFont* Font) = 0;
+  // A background colour of the settings changed: both grids take theirs.
+  virtual void BackgroundColorsChanged() = 0;
   // The language changed: the other windows take the new texts. A filter box
   // still showing OldPlaceholder shows the new placeholder instead.
   virtual void LanguageChanged(const AnsiString& OldPlaceholder) = 0;

@@ -40,6 +40,12 @@ void TMainWizardHost::SetFullModeFont(TFont* Font) {
     frmSmallView->SetGridFont(Font);
 }
 
+void TMainWizardHost::BackgroundColorsChanged() {
+  main->SetGridColor(NormalBkgColor);
+  if (frmSmallView)
+    frmSmallView->SetGridColor(FullModeBkgColor);
+}
+
 void TMainWizardHost::LanguageChanged(const AnsiString& OldPlaceholder) {
   // A placeholder left in the filter box would become part of the keywords.
   if (main->edFilter->Text() == OldPlaceholder)

@@ -1,6 +1,6 @@
 #pragma once
 // The main window as the wizard sees it: its source list and settings, its
-// link and help commands, its grid font, and the language of the other
+// link and help commands, its grid's font and colour, and the language of the other
 // windows.
 #include "app/Uwizard.h"
 
@@ -17,6 +17,7 @@ public:
   void MainKeyDown(uint16_t& Key, TShiftState Shift) override;
   void SetGridFont(TFont* Font) override;
   void SetFullModeFont(TFont* Font) override;
+  void BackgroundColorsChanged() override;
   void LanguageChanged(const AnsiString& OldPlaceholder) override;
 
 private:

@@ -161,12 +161,15 @@ void TfrmWizard::ChooseFont(bool FullMode) {
 }
 
 void TfrmWizard::ChooseColor(bool FullMode) {
+  TColor& background = FullMode ? FullModeBkgColor : NormalBkgColor;
+  dlgColor->SetColor(background);
   if (!dlgColor->Execute())
     return;
-  (FullMode ? FullModeBkgColor : NormalBkgColor) = dlgColor->Color();
-  MakeColorGradient(dlgColor->Color(), FullMode ? FullModeBkgShades : NormalBkgShades, ShadeCount,
-                    0);
+  background = dlgColor->Color();
+  MakeColorGradient(background, FullMode ? FullModeBkgShades : NormalBkgShades, ShadeCount, 0);
   (FullMode ? cbFullNewsSample : cbNormalNewsSample)->Invalidate();
+  if (host != nullptr)
+    host->BackgroundColorsChanged();
 }
 
 void TfrmWizard::cbNormalNewsSampleDrawItem(TWinControl* Control, int Index, TRect Rect,

@@ -34,6 +34,7 @@ public:
   void MainKeyDown(uint16_t&, TShiftState) override {}
   void SetGridFont(TFont*) override {}
   void SetFullModeFont(TFont*) override {}
+  void BackgroundColorsChanged() override {}
   void LanguageChanged(const AnsiString&) override {}
 
   CSystemConfigurator Settings;

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpcre3-dev libcrypto++-dev libjpeg62-turbo-dev zlib1g-dev duktape-dev
-  qt6-base-dev libasound2-dev libfontconfig-dev
+  qt6-base-dev qt6-translations-l10n libasound2-dev libfontconfig-dev
   fonts-liberation fonts-dejavu-core
   nginx tinyproxy
   locales

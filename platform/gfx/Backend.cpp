@@ -1,5 +1,7 @@
 #include "platform/gfx/Backend.h"
 
+#include "platform/gfx/Translations.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -24,6 +26,7 @@ void GfxEnsureBackend() {
   static char name[] = "welkatidor";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+  LoadToolkitTranslations();
 }
 
 int GfxScreenWidth() {

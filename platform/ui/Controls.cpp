@@ -779,6 +779,16 @@ void TWinControl::CreateParams(TCreateParams& P) {
   P.Style = WS_CHILD;
 }
 
+namespace {
+
+void ApplyTopLevelFlags(TWindowImpl& Impl, const TCreateParams& P) {
+  Impl.SetTopLevelFlags((P.Style & WS_CAPTION) != WS_CAPTION, (P.ExStyle & WS_EX_TOPMOST) != 0,
+                        (P.ExStyle & WS_EX_TOOLWINDOW) != 0, (P.ExStyle & WS_EX_NOACTIVATE) != 0,
+                        (P.Style & WS_THICKFRAME) != 0);
+}
+
+} // namespace
+
 void TWinControl::HandleNeeded() {
   if (impl)
     return;
@@ -789,9 +799,7 @@ void TWinControl::HandleNeeded() {
   if (parent != nullptr) {
     impl->SetParentWindow(parent->impl.get());
   } else {
-    impl->SetTopLevelFlags((p.Style & WS_CAPTION) != WS_CAPTION, (p.ExStyle & WS_EX_TOPMOST) != 0,
-                           (p.ExStyle & WS_EX_TOOLWINDOW) != 0,
-                           (p.ExStyle & WS_EX_NOACTIVATE) != 0);
+    ApplyTopLevelFlags(*impl, p);
     impl->SetTitle(Text());
   }
   impl->SetGeometry(Left(), Top(), Width(), Height());
@@ -813,9 +821,7 @@ void TWinControl::RecreateWnd() {
     return;
   const TCreateParams& p = Params();
   if (parent == nullptr)
-    impl->SetTopLevelFlags((p.Style & WS_CAPTION) != WS_CAPTION, (p.ExStyle & WS_EX_TOPMOST) != 0,
-                           (p.ExStyle & WS_EX_TOOLWINDOW) != 0,
-                           (p.ExStyle & WS_EX_NOACTIVATE) != 0);
+    ApplyTopLevelFlags(*impl, p);
   impl->SetGeometry(Left(), Top(), Width(), Height());
   ApplyWindowRgn();
   UpdateWindowShown();

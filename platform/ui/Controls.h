@@ -398,6 +398,9 @@ constexpr uint32_t WS_BORDER = 0x00800000;
 constexpr uint32_t WS_DLGFRAME = 0x00400000;
 // A title bar: top-level windows without it are frameless.
 constexpr uint32_t WS_CAPTION = WS_BORDER | WS_DLGFRAME;
+// A sizing border: top-level windows without it keep the size the program
+// gives them.
+constexpr uint32_t WS_THICKFRAME = 0x00040000;
 constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
 constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/ScreenText.h"
+#include "platform/gfx/Translations.h"
 #include "platform/rtl/Messages.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowImpl.h"
@@ -39,7 +40,8 @@ public:
     auto* buttons = findChild<QDialogButtonBox*>();
     if (!Effects || buttons == nullptr)
       return;
-    QPushButton* pick = buttons->addButton("Colour...", QDialogButtonBox::ActionRole);
+    QPushButton* pick = buttons->addButton(DesktopLanguage() == "fr" ? "Couleur..." : "Colour...",
+                                           QDialogButtonBox::ActionRole);
     pick->setAutoDefault(false);
     connect(pick, &QPushButton::clicked, this, [this] {
       const QColor chosen = QColorDialog::getColor(QtColor(colour), this);
@@ -51,8 +53,9 @@ public:
   void accept() override {
     const int size = currentFont().pointSize();
     if ((minSize > 0 && size < minSize) || (maxSize > 0 && size > maxSize)) {
-      const std::string text = FontSizeRangeMessage(minSize, maxSize);
-      Application->MessageBox(text.c_str(), "Font", MB_OK | MB_ICONWARNING);
+      const std::string text = FontSizeRangeMessage(minSize, maxSize, DesktopLanguage());
+      const AnsiString title = QStringToAnsi(windowTitle());
+      Application->MessageBox(text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
       return;
     }
     QFontDialog::accept();
@@ -82,11 +85,14 @@ private:
 
 } // namespace
 
-AnsiString FontSizeRangeMessage(int MinSize, int MaxSize) {
-  if (MaxSize <= 0)
-    return "Size must be at least " + std::to_string(MinSize) + " points.";
-  return "Size must be between " + std::to_string(MinSize) + " and " + std::to_string(MaxSize) +
-         " points.";
+AnsiString FontSizeRangeMessage(int MinSize, int MaxSize, const std::string& Language) {
+  const std::string least = std::to_string(MinSize), most = std::to_string(MaxSize);
+  if (Language == "fr")
+    return MaxSize <= 0
+               ? "La taille doit \xEAtre d'au moins " + least + " points."
+               : "La taille doit \xEAtre comprise entre " + least + " et " + most + " points.";
+  return MaxSize <= 0 ? "Size must be at least " + least + " points."
+                      : "Size must be between " + least + " and " + most + " points.";
 }
 
 TFontDialog::TFontDialog(TComponent* AOwner)

@@ -87,8 +87,9 @@ private:
   TColor color = clBlack;
 };
 
-// The text the font dialog refuses a size with.
-AnsiString FontSizeRangeMessage(int MinSize, int MaxSize);
+// The text the font dialog refuses a size with, in that language ("fr";
+// English for any other).
+AnsiString FontSizeRangeMessage(int MinSize, int MaxSize, const std::string& Language);
 
 WT_DECLARE_META(TFontDialog)
 WT_DECLARE_META(TColorDialog)

@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -90,6 +91,8 @@ void TCustomForm::CreateParams(TCreateParams& P) {
   P.Style = WS_POPUP;
   if (borderStyle != bsNone)
     P.Style |= WS_CAPTION;
+  if (borderStyle == bsSizeable || borderStyle == bsSizeToolWin)
+    P.Style |= WS_THICKFRAME;
   if (formStyle == fsStayOnTop)
     P.ExStyle |= WS_EX_TOPMOST;
   if (borderStyle == bsToolWindow || borderStyle == bsSizeToolWin)
@@ -952,6 +955,25 @@ void TScreen::SetCursor(TCursor Value) {
 
 // ---------------------------------------------------------------- message boxes
 
+namespace {
+
+// The box sizes itself to its text and buttons alone; the window manager
+// would cut a longer title short. Room for the title in a bold face, and for
+// the manager's icon and buttons beside it.
+void MakeRoomForTitle(QMessageBox& Box) {
+  constexpr int TitleBarButtons = 160;
+  auto* grid = qobject_cast<QGridLayout*>(Box.layout());
+  if (grid == nullptr)
+    return;
+  QFont bold = Box.font();
+  bold.setBold(true);
+  const int width = QFontMetrics(bold).horizontalAdvance(Box.windowTitle()) + TitleBarButtons;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
+
 int ShowMessageBox(const char* Text, const char* Caption, int Flags) {
   GfxEnsureBackend();
   Application->CancelHint();
@@ -985,6 +1007,7 @@ int ShowMessageBox(const char* Text, const char* Caption, int Flags) {
   default:
     box.setStandardButtons(QMessageBox::Ok);
   }
+  MakeRoomForTitle(box);
   SetCaptureControl(nullptr);
   switch (box.exec()) {
   case QMessageBox::Cancel:

@@ -373,6 +373,10 @@ struct TNativeEditor {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Base, QtColor(control->Color()));
     pal.setColor(QPalette::Text, QtColor(control->Font()->Color()));
+    // A disabled editor shows it whatever its own colours: grey text on the
+    // button face.
+    pal.setColor(QPalette::Disabled, QPalette::Base, QtColor(clBtnFace));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QtColor(clGrayText));
     w->setPalette(pal);
     if (line) {
       line->setMaxLength(control->MaxLength() > 0 ? control->MaxLength() : 32767);

@@ -593,6 +593,9 @@ void TWindowImpl::SetGeometry(int Left, int Top, int Width, int Height) {
   widget->syncing = true;
   if (widget->isWindow()) {
     widget->move(Left, Top);
+    // Minimum and maximum alike: the window manager's size hints.
+    if (!sizeable)
+      widget->setFixedSize(std::max(1, Width), std::max(1, Height));
     widget->resize(std::max(1, Width), std::max(1, Height));
   } else {
     widget->setGeometry(Left, Top, std::max(0, Width), std::max(0, Height));
@@ -689,9 +692,15 @@ void TWindowImpl::StackUnder(TWindowImpl* Other) {
   widget->stackUnder(Other->widget);
 }
 
-void TWindowImpl::SetTopLevelFlags(bool Frameless, bool StayOnTop, bool Tool, bool NoActivate) {
+void TWindowImpl::SetTopLevelFlags(bool Frameless, bool StayOnTop, bool Tool, bool NoActivate,
+                                   bool Sizeable) {
   if (!widget->isWindow())
     return;
+  sizeable = Sizeable;
+  if (Sizeable) {
+    widget->setMinimumSize(0, 0);
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   Qt::WindowFlags flags = Tool ? Qt::Tool : Qt::Window;
   if (Frameless)
     flags |= Qt::FramelessWindowHint;

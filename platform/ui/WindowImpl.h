@@ -36,7 +36,8 @@ public:
   void Lower();
   void StackUnder(TWindowImpl* Other);
   // Top-level window flags.
-  void SetTopLevelFlags(bool Frameless, bool StayOnTop, bool Tool, bool NoActivate);
+  // A window that is not sizeable tells the window manager its one size.
+  void SetTopLevelFlags(bool Frameless, bool StayOnTop, bool Tool, bool NoActivate, bool Sizeable);
   void SetTitle(const AnsiString& Title);
   void Activate();
   bool IsActiveWindow() const;
@@ -63,6 +64,7 @@ public:
 private:
   TWinControl* control;
   TWidget* widget;
+  bool sizeable = true;
 };
 
 // The loop's hooks into input routing, used by the forms and the application.

@@ -6,10 +6,15 @@
 #include "tests/platform/ui/FormFixture.h"
 
 #include "app/Uvclfunctions.h"
+#include "engine/Htmltools.h"
+#include "platform/rtl/Codepage.h"
 #include "platform/rtl/Inifiles.h"
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -188,18 +193,35 @@ TEST_F(WizardTest, AChosenFontGoesToTheGridAndRebuildsItsTextShades) {
   EXPECT_EQ(host.FullFont, FullModeFont.get());
 }
 
-TEST_F(WizardTest, AChosenColourRebuildsTheBackgroundShadesOfItsMode) {
-  wizard->dlgColor->SetColor(0x3366CC);
-  TScript confirm({[] { SimulateKey(VK_RETURN, {}, '\r'); }});
-  const TColor normalBefore = NormalBkgColor;
-  wizard->btnColorNormalClick(wizard->btnColorFull);
-  EXPECT_EQ(confirm.Done, 1);
-  EXPECT_EQ(FullModeBkgColor, static_cast<TColor>(0x3366CC));
-  EXPECT_EQ(NormalBkgColor, normalBefore);
-  TColor expected[5];
-  MakeColorGradient(0x3366CC, expected, 5, 0);
-  for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(FullModeBkgShades[i], expected[i]);
+// The dialog opens on the mode's own colour, whatever it showed last, and
+// confirming it keeps that colour, rebuilds that mode's shades only and has
+// both grids take their colours.
+TEST_F(WizardTest, TheColourDialogOpensOnItsModesColourAndRebuildsItsShades) {
+  NormalBkgColor = 0x3366CC;
+  FullModeBkgColor = 0x80FF40;
+  for (TColor& shade : NormalBkgShades)
+    shade = clBlack;
+  for (TColor& shade : FullModeBkgShades)
+    shade = clBlack;
+  struct Case {
+    TComponent* Button;
+    TColor Colour;
+    TColor* Shades;
+  };
+  const Case cases[] = {{wizard->btnColorFull, 0x80FF40, FullModeBkgShades},
+                        {wizard->btnColorNormal, 0x3366CC, NormalBkgShades}};
+  for (const Case& c : cases) {
+    TScript confirm({[] { SimulateKey(VK_RETURN, {}, '\r'); }});
+    wizard->btnColorNormalClick(c.Button);
+    EXPECT_EQ(confirm.Done, 1);
+    TColor expected[5];
+    MakeColorGradient(c.Colour, expected, 5, 0);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(c.Shades[i], expected[i]) << c.Button->Name() << " " << i;
+  }
+  EXPECT_EQ(FullModeBkgColor, static_cast<TColor>(0x80FF40));
+  EXPECT_EQ(NormalBkgColor, static_cast<TColor>(0x3366CC));
+  EXPECT_EQ(host.BackgroundChanges, 2);
 }
 
 TEST_F(WizardTest, TheLanguageSwitchChangesEveryTextAtOnce) {
@@ -262,6 +284,27 @@ TEST(ScanButtonText, IsTheQuotedCommandOfTheHelpText) {
   EXPECT_EQ(ScanButtonText("puis cliquez sur 'Explorer' pour lancer l'exploration de votre"),
             "Explorer");
   EXPECT_EQ(ScanButtonText("no quoted word here"), "");
+}
+
+// The help page's list of options names the tabs of the options page, in
+// their order, in each language.
+TEST_F(WizardTest, TheHelpPagesListTheOptionTabsAsTheyAre) {
+  for (const auto& [language, code] : {std::pair{0, "en"}, std::pair{1000, "fr"}}) {
+    host.Settings.SetLanguage(language);
+    wizard->ApplyLanguage(&host.Settings);
+    std::vector<std::string> tabs;
+    for (int i = 0; i < wizard->pgcOptions->PageCount(); ++i)
+      tabs.push_back(Cp1252ToUtf8(Trim(wizard->pgcOptions->Pages(i)->Caption())));
+    const std::string page = ReadFileBytes(std::string(WT_SOURCE_DIR) + "/resources/help/" + code +
+                                           "/tidor/support/version1.020b/help.htm");
+    const size_t from = page.find("ptions</h2>");
+    ASSERT_NE(from, std::string::npos) << code;
+    const std::string list = page.substr(from, page.find("</dl>", from) - from);
+    std::vector<std::string> named;
+    for (size_t at = list.find("<dt>"); at != std::string::npos; at = list.find("<dt>", at + 1))
+      named.push_back(list.substr(at + 4, list.find("</dt>", at) - at - 4));
+    EXPECT_EQ(named, tabs) << code;
+  }
 }
 
 } // namespace

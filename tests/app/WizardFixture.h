@@ -37,6 +37,7 @@ public:
   void MainKeyDown(uint16_t& Key, TShiftState) override { Keys.push_back(Key); }
   void SetGridFont(TFont* Font) override { GridFont = Font; }
   void SetFullModeFont(TFont* Font) override { FullFont = Font; }
+  void BackgroundColorsChanged() override { ++BackgroundChanges; }
   void LanguageChanged(const AnsiString& OldPlaceholder) override {
     OldPlaceholders.push_back(OldPlaceholder);
   }
@@ -49,6 +50,7 @@ public:
   std::vector<uint16_t> Keys;
   TFont* GridFont = nullptr;
   TFont* FullFont = nullptr;
+  int BackgroundChanges = 0;
   std::vector<AnsiString> OldPlaceholders;
 };
 

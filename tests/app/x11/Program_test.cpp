@@ -112,7 +112,7 @@ protected:
     for (const char* section : {"[ColWidth.News]", "[Hint]", "[Request]", "[Connection]",
                                 "[NewsData]", "[Misc]", "[Main.Window]", "[Font.Normal]"})
       EXPECT_NE(ini.find(section), std::string::npos) << section;
-    EXPECT_NE(ini.find("Date=86"), std::string::npos);
+    EXPECT_NE(ini.find("Date=110"), std::string::npos);
     EXPECT_NE(ReadFileBytes(folder.File("welkatidor.NSC")).find("Railway news"), std::string::npos);
   }
 

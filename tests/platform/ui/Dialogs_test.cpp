@@ -69,7 +69,11 @@ TEST_F(Dialogs, FontDialogRefusesASizeOutsideItsLimits) {
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(script.Done, 3);
   EXPECT_EQ(dialog.Font()->Size(), 30);
-  EXPECT_EQ(FontSizeRangeMessage(7, 15), "Size must be between 7 and 15 points.");
+  EXPECT_EQ(FontSizeRangeMessage(7, 15, "en"), "Size must be between 7 and 15 points.");
+  EXPECT_EQ(FontSizeRangeMessage(7, 0, "de"), "Size must be at least 7 points.");
+  EXPECT_EQ(FontSizeRangeMessage(7, 15, "fr"),
+            "La taille doit \xEAtre comprise entre 7 et 15 points.");
+  EXPECT_EQ(FontSizeRangeMessage(7, 0, "fr"), "La taille doit \xEAtre d'au moins 7 points.");
 }
 
 TEST_F(Dialogs, ColorDialogKeepsTheColourOnCancelAndReturnsItOnOk) {
