@@ -593,8 +593,9 @@ void TWindowImpl::SetGeometry(int Left, int Top, int Width, int Height) {
   widget->syncing = true;
   if (widget->isWindow()) {
     widget->move(Left, Top);
-    // Minimum and maximum alike: the window manager's size hints.
-    if (!sizeable)
+    // Minimum and maximum alike: the window manager's size hints. Offscreen
+    // there is no window manager to tell, and the toolkit warns at each try.
+    if (!sizeable && QGuiApplication::platformName() != "offscreen")
       widget->setFixedSize(std::max(1, Width), std::max(1, Height));
     widget->resize(std::max(1, Width), std::max(1, Height));
   } else {
