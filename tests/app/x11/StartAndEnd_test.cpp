@@ -45,15 +45,16 @@ protected:
            fs::is_regular_file(folder.File("welkatidor.NDT"));
   }
 
-  // The program run as an unprivileged user, for whom the sources file, a
-  // link into a folder of root's, cannot be saved; the settings and the news
-  // can.
-  TProgram::TPrepare UnsavableSources() {
-    readOnly.Write("welkatidor.NSC", ReadFileBytes(folder.File("welkatidor.NSC")));
+  // The program run as an unprivileged user, for whom the named files, links
+  // into a folder of root's, cannot be saved; the others can.
+  TProgram::TPrepare Unsavable(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      readOnly.Write(name, ReadFileBytes(folder.File(name)));
+      fs::remove(folder.File(name));
+      fs::create_symlink(readOnly.File(name), folder.File(name));
+    }
     fs::permissions(readOnly.Path(), fs::perms(0755));
     fs::permissions(folder.Path(), fs::perms(0777));
-    fs::remove(folder.File("welkatidor.NSC"));
-    fs::create_symlink(readOnly.File("welkatidor.NSC"), folder.File("welkatidor.NSC"));
     return [] { return BecomeUser(NobodyUid, NobodyGid); };
   }
 
@@ -83,7 +84,7 @@ TEST_F(StartAndEnd, WithoutADisplayItSaysSoAndTakesNothing) {
 // of the one it cannot on standard error, and ends with code 0 as after any
 // close.
 TEST_F(StartAndEnd, ALostDisplaySavesWhatItCanAndEndsWithCodeZero) {
-  const TProgram::TPrepare prepare = UnsavableSources();
+  const TProgram::TPrepare prepare = Unsavable({"welkatidor.NSC"});
   const TXvfb server("800x600x24");
   ASSERT_FALSE(server.Display().empty());
   TProgram program(Exe(), server.Display(), {}, prepare);
@@ -119,7 +120,7 @@ TEST_F(StartAndEnd, ASignalEndsTheStartsBoxAndSaves) {
 // A signal with a file that cannot be saved: no box waits on anyone; the
 // other files are saved and the failure is on standard error.
 TEST_F(StartAndEnd, ASignalReportsAFailedSaveWithoutABox) {
-  const TProgram::TPrepare prepare = UnsavableSources();
+  const TProgram::TPrepare prepare = Unsavable({"welkatidor.NSC"});
   for (int number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(number));
     fs::remove(folder.File("welkatidor.NDT"));
@@ -134,22 +135,27 @@ TEST_F(StartAndEnd, ASignalReportsAFailedSaveWithoutABox) {
 }
 
 // A close from the window saves every file first, then shows the failures
-// in one box; a signal while that box is open ends the program at once, its
-// text on standard error.
+// (the sources and the settings) together in one box; a signal while that
+// box is open ends the program at once, the box's text on standard error.
 TEST_F(StartAndEnd, AWindowCloseSavesEverythingBeforeItsBoxAndASignalEndsTheBox) {
-  TProgram program(Exe(), display, {}, UnsavableSources());
+  TProgram program(Exe(), display, {}, Unsavable({"welkatidor.NSC", "welkatidor.INI"}));
   const unsigned long window = VisibleWindow(display, "Welka Tidor");
   ASSERT_NE(window, 0u) << Log();
   AskToClose(display, window);
   const unsigned long box = VisibleWindow(display, "Error");
-  ASSERT_NE(box, 0u) << "no box tells of the failed save " << Log();
-  EXPECT_TRUE(SettingsAndNewsSaved()) << "the box came before the other files were saved";
+  ASSERT_NE(box, 0u) << "no box tells of the failed saves " << Log();
+  EXPECT_TRUE(fs::is_regular_file(folder.File("welkatidor.NDT")))
+      << "the box came before the news was saved";
   const std::string boxes = VisibleWindows(display, "Error");
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << "more than one box";
-  PhotographWindow(display, box, "close-failed-save.png");
+  PhotographWindow(display, box, "close-failed-saves.png");
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(Patience), 0) << "the box held the program";
-  EXPECT_NE(Log().find("Failed to save the sources file"), std::string::npos) << Log();
+  const std::string log = Log();
+  const size_t sources = log.find("Failed to save the sources file");
+  EXPECT_NE(sources, std::string::npos) << log;
+  EXPECT_NE(log.find("welkatidor.INI could not be written", sources), std::string::npos)
+      << "the box did not hold both failures: " << log;
 }
 
 // Run as a user at its limit of processes, the program never waits on a
@@ -184,6 +190,8 @@ TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
       code = program.Ended() ? program.Wait(0ms) : CloseByWindowManager(program, display, id);
     }
     ASSERT_TRUE(program.Ended()) << "the window never answered its close";
+    std::printf("limit %d: %s\n", static_cast<int>(limit),
+                code == 0 ? "the window painted and closed" : "the program could not run");
     if (code != 0) {
       EXPECT_EQ(code, 1);
       EXPECT_NE(Log().find("refused a thread"), std::string::npos) << Log();
