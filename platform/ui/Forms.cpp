@@ -901,13 +901,14 @@ void TApplication::EndWithoutDisplay() {
 }
 
 // The toolkit would wait for the refused thread for ever, and its pool for
-// its lost threads at exit: nothing of the exit's clean-up runs.
+// its lost threads at exit: nothing of the exit's clean-up runs. Off the
+// main thread the close path cannot run, and the files stay as they were.
 void TApplication::EndWithRefusedThread() {
   WriteMessageToStandardError("The system refused a thread that the windows need; the program "
                               "cannot run.",
                               Title.empty() ? "Error" : Title.c_str());
   unwatched = true;
-  if (!terminated)
+  if (!terminated && IsMainThread())
     CloseMainFormFromOutside();
   std::fflush(nullptr);
   std::_Exit(1);
