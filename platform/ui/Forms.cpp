@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <xcb/xproto.h>
@@ -559,16 +558,22 @@ private:
   TOpenBox& box;
 };
 
-// Every box, dialog and menu open now ends as if nobody had clicked; what a
-// box said goes to standard error, where the rest of an unwatched close
-// reports.
+// What the boxes open now say goes to standard error, where the rest of an
+// unwatched close reports, each box once; the boxes reported.
+std::vector<TOpenBox*> ReportOpenBoxes() {
+  std::vector<TOpenBox*> reported;
+  for (TOpenBox* open : OpenBoxes)
+    if (!std::exchange(open->Ended, true)) {
+      WriteMessageToStandardError(open->Text, open->Caption);
+      reported.push_back(open);
+    }
+  return reported;
+}
+
+// Every box, dialog and menu open now ends as if nobody had clicked.
 void CloseOpenDialogs() {
-  for (TOpenBox* open : OpenBoxes) {
-    if (std::exchange(open->Ended, true))
-      continue;
-    WriteMessageToStandardError(open->Text, open->Caption);
+  for (TOpenBox* open : ReportOpenBoxes())
     open->Box->done(UnwatchedButton(open->Flags));
-  }
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (!widget->isVisible())
       continue;
@@ -894,6 +899,7 @@ void TApplication::CloseUnwatched() {
 // they are, and nothing of the entry routine's end runs after this.
 void TApplication::EndWithoutDisplay() {
   unwatched = true;
+  ReportOpenBoxes();
   if (!terminated)
     CloseMainFormFromOutside();
   std::fflush(nullptr);

@@ -80,20 +80,30 @@ TEST_F(StartAndEnd, WithoutADisplayItSaysSoAndTakesNothing) {
   EXPECT_EQ(seen.Wait(Patience), 0);
 }
 
-// The display killed under the program: it saves every file it can, tells
-// of the one it cannot on standard error, and ends with code 0 as after any
-// close.
+// The display killed under the program, with its window up or with the box
+// of its close open: it saves every file it can, tells of the one it cannot
+// on standard error, and ends with code 0 as after any close.
 TEST_F(StartAndEnd, ALostDisplaySavesWhatItCanAndEndsWithCodeZero) {
   const TProgram::TPrepare prepare = Unsavable({"welkatidor.NSC"});
-  const TXvfb server("800x600x24");
-  ASSERT_FALSE(server.Display().empty());
-  TProgram program(Exe(), server.Display(), {}, prepare);
-  ASSERT_NE(VisibleWindow(server.Display(), "Welka Tidor"), 0u) << Log();
-  kill(server.Pid(), SIGKILL);
-  EXPECT_EQ(program.Wait(Patience), 0) << Log();
-  EXPECT_TRUE(program.Ended());
-  EXPECT_TRUE(SettingsAndNewsSaved());
-  EXPECT_NE(Log().find("Failed to save the sources file"), std::string::npos) << Log();
+  for (bool boxOpen : {false, true}) {
+    SCOPED_TRACE(boxOpen ? "the close's box open" : "the window up");
+    WriteFirstRunSettings(folder, "");
+    fs::remove(folder.File("welkatidor.NDT"));
+    fs::remove(folder.File("program.log"));
+    const TXvfb server("800x600x24");
+    ASSERT_FALSE(server.Display().empty());
+    TProgram program(Exe(), server.Display(), {}, prepare);
+    const unsigned long window = VisibleWindow(server.Display(), "Welka Tidor");
+    ASSERT_NE(window, 0u) << Log();
+    if (boxOpen) {
+      AskToClose(server.Display(), window);
+      ASSERT_NE(VisibleWindow(server.Display(), "Error"), 0u) << Log();
+    }
+    kill(server.Pid(), SIGKILL);
+    EXPECT_EQ(program.Wait(Patience), 0) << Log();
+    EXPECT_TRUE(SettingsAndNewsSaved());
+    EXPECT_NE(Log().find("Failed to save the sources file"), std::string::npos) << Log();
+  }
 }
 
 // A signal while the start's box tells of a news file it cannot read (a
