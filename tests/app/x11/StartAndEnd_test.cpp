@@ -13,7 +13,6 @@
 #include <cstring>
 #include <map>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +112,7 @@ TEST_F(StartAndEnd, ALostDisplaySavesWhatItCanAndEndsWithCodeZero) {
 TEST_F(StartAndEnd, ASignalEndsTheStartsBoxAndSaves) {
   for (int number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(number));
+    WriteFirstRunSettings(folder, "");
     fs::remove_all(folder.File("welkatidor.NDT"));
     fs::remove_all(folder.File("welkatidor.NDT.unread"));
     fs::remove(folder.File("program.log"));
@@ -133,6 +133,7 @@ TEST_F(StartAndEnd, ASignalReportsAFailedSaveWithoutABox) {
   const TProgram::TPrepare prepare = Unsavable({"welkatidor.NSC"});
   for (int number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(number));
+    WriteFirstRunSettings(folder, "");
     fs::remove(folder.File("welkatidor.NDT"));
     fs::remove(folder.File("program.log"));
     TProgram program(Exe(), display, {}, prepare);
