@@ -176,7 +176,7 @@ TEST_F(StartAndEnd, AWindowCloseSavesEverythingBeforeItsBoxAndASignalEndsTheBox)
 TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
   fs::permissions(folder.Path(), fs::perms(0777));
   const uid_t user = 61000 + static_cast<uid_t>(getpid() % 3000);
-  for (rlim_t limit : {3, 5, 8, 12}) {
+  for (rlim_t limit : {1, 3, 5, 8, 12}) {
     SCOPED_TRACE("limit " + std::to_string(limit));
     fs::remove(folder.File("program.log"));
     TProgram program(Exe(), display, {}, [user, limit] {
