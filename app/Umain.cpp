@@ -194,7 +194,9 @@ void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
     frmSmallView->SetListValid(false);
   tmrRequester->SetEnabled(false);
   sources->DetachNotifiers();
-  // The source list reports its own failed saves.
+  // Every file is saved before a box waits on anyone: the reports of the
+  // saves, the source list's own among them, come together at the end.
+  Application->GatherMessages();
   sources->SaveSources(settings->sourcesFile);
   filter->SetKeywords("");
   sources->SaveNews(settings->newsFile);
@@ -204,6 +206,7 @@ void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
   settings->mainTop = Top();
   if (!settings->Save())
     ReportSaveFailure(settings->iniFile, settings->SaveReplacedFile());
+  Application->ShowGatheredMessages();
 }
 
 void TfrmMain::ApplyConnectionAndHints() {

@@ -10,18 +10,26 @@
 #include "platform/ui/Forms.h"
 
 #include <clocale>
+#include <cstdio>
 #include <exception>
 
 int main() {
   // Sorted lists follow the user's collation.
   std::setlocale(LC_COLLATE, "");
+  // Without a display the windows would run where nobody sees them, holding
+  // the one instance's lock for ever.
+  if (!TApplication::DisplayNamed()) {
+    std::fputs("Welka Tidor needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n",
+               stderr);
+    return 1;
+  }
   // A start that ends in an exception (no memory for a file, say) ran
   // nothing: its exit code says it failed.
   bool started = false;
   try {
     GifimageInitialization();
-    Application->Initialize();
     Application->Title = "Welka Tidor";
+    Application->Initialize();
     Application->CreateForm(frmMain);
     // A second instance has ended itself while the main window was built.
     if (!Application->Terminated()) {

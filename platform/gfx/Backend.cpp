@@ -11,6 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 
+bool GfxDisplayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0')
+      return true;
+  }
+  return false;
+}
+
 void GfxEnsureBackend() {
   if (QCoreApplication::instance() != nullptr)
     return;
@@ -18,9 +27,7 @@ void GfxEnsureBackend() {
   // platform's own would; its arguments must outlive it too.
   // Drawing into bitmaps needs no screen: without a display to talk to, the
   // toolkit runs offscreen instead of giving up.
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0'))
+  if (!GfxDisplayNamed())
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "welkatidor";

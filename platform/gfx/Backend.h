@@ -16,6 +16,10 @@
 // argument list); platform/ui's TApplication calls the same function, so both
 // share one application object whichever comes first.
 void GfxEnsureBackend();
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY).
+// Without one, GfxEnsureBackend runs the toolkit offscreen unless
+// QT_QPA_PLATFORM asks otherwise: bitmaps still draw, windows show nowhere.
+bool GfxDisplayNamed();
 
 // Screen size from the backend's primary screen (1024 x 768 without one).
 int GfxScreenWidth();

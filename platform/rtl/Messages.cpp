@@ -24,10 +24,14 @@ int FirstButton(int flags) {
 int MessageBox(const char* text, const char* caption, int flags) {
   if (TMessageBoxHook hook = Hook.load())
     return hook(text ? text : "", caption ? caption : "", flags);
+  WriteMessageToStandardError(text, caption);
+  return FirstButton(flags);
+}
+
+void WriteMessageToStandardError(const char* text, const char* caption) {
   const std::string line =
       Cp1252ToUtf8(caption ? caption : "") + ": " + Cp1252ToUtf8(text ? text : "") + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
-  return FirstButton(flags);
 }
 
 void SetMessageBoxHook(TMessageBoxHook hook) {

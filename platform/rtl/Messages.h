@@ -20,5 +20,8 @@ constexpr int IDNO = 7;
 using TMessageBoxHook = int (*)(const char* text, const char* caption, int flags);
 
 int MessageBox(const char* text, const char* caption, int flags = MB_OK);
+// Caption and text as one line on standard error, as a box goes without a
+// hook.
+void WriteMessageToStandardError(const char* text, const char* caption);
 // Null restores the standard-error default.
 void SetMessageBoxHook(TMessageBoxHook hook);

@@ -11,12 +11,16 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +31,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 #include <xcb/xproto.h>
 
 TApplication* Application = new TApplication(nullptr);
@@ -509,6 +514,79 @@ public:
 int signalPipe[2] = {-1, -1};
 bool closingFromOutside = false;
 
+// The button nobody's click stands for: the one that changes nothing.
+QMessageBox::StandardButton UnwatchedButton(int Flags) {
+  switch (Flags & 0x0F) {
+  case MB_OKCANCEL:
+    return QMessageBox::Cancel;
+  case MB_YESNO:
+    return QMessageBox::No;
+  default:
+    return QMessageBox::Ok;
+  }
+}
+
+int AnswerOf(int Button) {
+  switch (Button) {
+  case QMessageBox::Cancel:
+    return IDCANCEL;
+  case QMessageBox::Yes:
+    return IDYES;
+  case QMessageBox::No:
+    return IDNO;
+  default:
+    return IDOK;
+  }
+}
+
+// A message box while its loop runs, so that a close nobody watches can end
+// it; its text is what the box was made with.
+struct TOpenBox {
+  QMessageBox* Box;
+  const char* Text;
+  const char* Caption;
+  int Flags;
+  bool Ended = false;
+};
+std::vector<TOpenBox*> OpenBoxes;
+
+class TOpenBoxEntry {
+public:
+  explicit TOpenBoxEntry(TOpenBox& Box) : box(Box) { OpenBoxes.push_back(&box); }
+  ~TOpenBoxEntry() { std::erase(OpenBoxes, &box); }
+  TOpenBoxEntry(const TOpenBoxEntry&) = delete;
+  TOpenBoxEntry& operator=(const TOpenBoxEntry&) = delete;
+
+private:
+  TOpenBox& box;
+};
+
+// What the boxes open now say goes to standard error, where the rest of an
+// unwatched close reports, each box once; the boxes reported.
+std::vector<TOpenBox*> ReportOpenBoxes() {
+  std::vector<TOpenBox*> reported;
+  for (TOpenBox* open : OpenBoxes)
+    if (!std::exchange(open->Ended, true)) {
+      WriteMessageToStandardError(open->Text, open->Caption);
+      reported.push_back(open);
+    }
+  return reported;
+}
+
+// Every box, dialog and menu open now ends as if nobody had clicked.
+void CloseOpenDialogs() {
+  for (TOpenBox* open : ReportOpenBoxes())
+    open->Box->done(UnwatchedButton(open->Flags));
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!widget->isVisible())
+      continue;
+    if (auto* dialog = qobject_cast<QDialog*>(widget))
+      dialog->reject();
+    else if (qobject_cast<QMenu*>(widget) != nullptr)
+      widget->close();
+  }
+}
+
 // The interrupted code may be about to read errno, which a write to a full
 // pipe would change.
 void OnSignal(int) {
@@ -562,18 +640,59 @@ public:
 };
 
 // At the end of the process. The toolkit ends it from inside the loop when
-// its display goes away: what the main form saves on close is saved on the
-// way out. After a normal end of the loop the forms are freed, as the class
-// library does when the program finishes.
+// its display goes away, with a code of its own: what the main form saves on
+// close is saved on the way out, and the process ends as a close ends it.
+// After a normal end of the loop the forms are freed, as the class library
+// does when the program finishes.
 void FinishApplication() {
   if (Application == nullptr)
     return;
-  if (Application->Running()) {
-    if (!Application->Terminated())
-      Application->CloseMainFormFromOutside();
-    return;
-  }
+  if (Application->Running())
+    Application->EndWithoutDisplay();
   Application->DestroyComponents();
+}
+
+// The toolkit tells of a thread the system refused only in a warning, and
+// then waits for that thread for ever: while the drawing threads start the
+// refusal is noted, later it ends the program.
+QtMessageHandler PreviousMessageHandler = nullptr;
+bool StartingDrawingThreads = false;
+bool ThreadRefused = false;
+
+void WatchForThreadRefusal(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+  if (PreviousMessageHandler != nullptr)
+    PreviousMessageHandler(type, context, message);
+  if (!message.startsWith("QThread::start: Thread creation error"))
+    return;
+  ThreadRefused = true;
+  if (!StartingDrawingThreads)
+    Application->EndWithRefusedThread();
+}
+
+// The toolkit draws large images with its pool of threads and waits for
+// their parts. The pool's threads are made now, once, and kept, so that no
+// drawing ever asks for a new one; false when the system refuses them.
+bool StartDrawingThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int count = std::clamp(QThread::idealThreadCount(), 1, 4);
+  pool->setExpiryTimeout(-1);
+  pool->setMaxThreadCount(count);
+  // A refused thread's task stays with the pool: the semaphores outlive us.
+  auto started = std::make_shared<QSemaphore>();
+  auto release = std::make_shared<QSemaphore>();
+  StartingDrawingThreads = true;
+  // The tasks hold their threads until all are up, so each has one of its
+  // own.
+  for (int i = 0; i < count; ++i)
+    pool->start([started, release] {
+      started->release();
+      release->acquire();
+    });
+  StartingDrawingThreads = false;
+  const bool all = !ThreadRefused && started->tryAcquire(count, 30000);
+  release->release(count);
+  return all;
 }
 
 int HookedMessageBox(const char* text, const char* caption, int flags) {
@@ -601,6 +720,10 @@ void TApplication::Initialize() {
     return;
   initialized = true;
   GfxEnsureBackend();
+  PreviousMessageHandler = qInstallMessageHandler(&WatchForThreadRefusal);
+  // No window could ever paint: the process ends before it takes anything.
+  if (!StartDrawingThreads())
+    EndWithRefusedThread();
   InstallSynchronizeHook();
   InstallWindowDCProvider();
   SetMessageBoxHook(&HookedMessageBox);
@@ -626,7 +749,7 @@ void TApplication::Initialize() {
       char buffer[16];
       [[maybe_unused]] auto n = ::read(signalPipe[0], buffer, sizeof buffer);
       try {
-        Application->CloseMainFormFromOutside();
+        Application->CloseUnwatched();
       } catch (...) {
         HandleEventException();
       }
@@ -641,6 +764,10 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   Initialize();
   running = true;
+  if (closePending) {
+    closePending = false;
+    CloseMainFormFromOutside();
+  }
   if (mainForm != nullptr && !terminated)
     mainForm->Show();
   while (!terminated) {
@@ -756,6 +883,76 @@ void TApplication::CloseMainFormFromOutside() {
   else
     Terminate();
   closingFromOutside = false;
+}
+
+void TApplication::CloseUnwatched() {
+  unwatched = true;
+  CloseOpenDialogs();
+  // The form being made closes once it is whole: its close path needs all
+  // of it.
+  if (mainForm == nullptr) {
+    closePending = true;
+    Terminate();
+    return;
+  }
+  CloseMainFormFromOutside();
+}
+
+// The toolkit may no longer be called: its windows and dialogs are left as
+// they are, and nothing of the entry routine's end runs after this.
+void TApplication::EndWithoutDisplay() {
+  unwatched = true;
+  ReportOpenBoxes();
+  if (!terminated)
+    CloseMainFormFromOutside();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+// The toolkit would wait for the refused thread for ever, and its pool for
+// its lost threads at exit: nothing of the exit's clean-up runs. Off the
+// main thread the close path cannot run, and the files stay as they were.
+void TApplication::EndWithRefusedThread() {
+  WriteMessageToStandardError("The system refused a thread that the windows need; the program "
+                              "cannot run.",
+                              Title.empty() ? "Error" : Title.c_str());
+  unwatched = true;
+  if (!terminated && IsMainThread())
+    CloseMainFormFromOutside();
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+bool TApplication::DisplayNamed() {
+  return GfxDisplayNamed();
+}
+
+void TApplication::GatherMessages() {
+  gathering = true;
+}
+
+bool TApplication::HoldMessage(const char* Text, const char* Caption, int Flags) {
+  if (!gathering || (Flags & 0x0F) != MB_OK)
+    return false;
+  gathered.push_back({Text != nullptr ? Text : "", Caption != nullptr ? Caption : "", Flags});
+  return true;
+}
+
+// The box takes the title and icon of its most severe message: an error's
+// before any other's.
+void TApplication::ShowGatheredMessages() {
+  gathering = false;
+  if (gathered.empty())
+    return;
+  const std::vector<TGathered> held = std::exchange(gathered, {});
+  const auto error = std::find_if(held.begin(), held.end(), [](const TGathered& g) {
+    return (g.Flags & 0xF0) == MB_ICONERROR;
+  });
+  const TGathered& lead = error != held.end() ? *error : held.front();
+  AnsiString text;
+  for (const TGathered& g : held)
+    text += (text.empty() ? "" : "\n\n") + g.Text;
+  ShowMessageBox(text.c_str(), lead.Caption.c_str(), lead.Flags);
 }
 
 // Hints: a pause over a control with a hint shows it; moving to another
@@ -975,6 +1172,12 @@ void MakeRoomForTitle(QMessageBox& Box) {
 } // namespace
 
 int ShowMessageBox(const char* Text, const char* Caption, int Flags) {
+  if (Application->Unwatched()) {
+    WriteMessageToStandardError(Text, Caption);
+    return AnswerOf(UnwatchedButton(Flags));
+  }
+  if (Application->HoldMessage(Text, Caption, Flags))
+    return IDOK;
   GfxEnsureBackend();
   Application->CancelHint();
   QMessageBox box;
@@ -1009,16 +1212,9 @@ int ShowMessageBox(const char* Text, const char* Caption, int Flags) {
   }
   MakeRoomForTitle(box);
   SetCaptureControl(nullptr);
-  switch (box.exec()) {
-  case QMessageBox::Cancel:
-    return IDCANCEL;
-  case QMessageBox::Yes:
-    return IDYES;
-  case QMessageBox::No:
-    return IDNO;
-  default:
-    return IDOK;
-  }
+  TOpenBox open{&box, Text, Caption, Flags};
+  const TOpenBoxEntry entry(open);
+  return AnswerOf(box.exec());
 }
 
 // ---------------------------------------------------------------- published

@@ -6,9 +6,10 @@
 // calls workers queue with Synchronize; so does every nested loop (modal
 // forms, message boxes, menus, dialogs), since they all run the same events.
 //
-// Closing the main form (by the window manager, Close, SIGINT, SIGTERM or a
-// lost display) goes through its OnCloseQuery and OnClose, so that what the
-// program saves there is saved.
+// Closing the main form (by the window manager, Close, SIGINT, SIGTERM, SIGHUP
+// or a lost display) goes through its OnCloseQuery and OnClose, so that what
+// the program saves there is saved. A close that nobody watches (a signal, a
+// lost display) never waits on a box: boxes go to standard error.
 #include "platform/ui/Controls.h"
 
 #include <functional>
@@ -208,8 +209,9 @@ public:
   explicit TApplication(TComponent* AOwner);
   ~TApplication() override;
 
-  // Starts the toolkit, the worker synchronisation, the message box and the
-  // close signals.
+  // Starts the toolkit with its drawing threads, the worker synchronisation,
+  // the message box and the close signals. A system that refuses the
+  // toolkit a thread, now or later, ends the process (EndWithRefusedThread).
   void Initialize();
   // Makes a form; the first form made this way is the main form. OnCreate
   // runs once its constructor has finished.
@@ -268,9 +270,37 @@ public:
   // Told of every mouse move (by the windows).
   void HintMouseMessage(TControl* Control, TPoint ScreenPos);
 
-  // Called by the loop when it lost its display, or by the signal handlers:
-  // closes the main form through its close path.
+  // Closes the main form through its close path, as a window destroyed by
+  // another client asks.
   void CloseMainFormFromOutside();
+  // A close that nobody watches (SIGINT, SIGTERM, SIGHUP): from here on every
+  // box is written to standard error instead of waiting for a click, the
+  // boxes and dialogs open now close (a box's text goes to standard error
+  // too), and the main form closes through its close path, at once or, while
+  // it is still being made, as soon as Run begins.
+  void CloseUnwatched();
+  // The toolkit ends the process because its display went away: the main
+  // form's close path runs with its boxes on standard error, and the process
+  // ends with code 0, as after any close.
+  [[noreturn]] void EndWithoutDisplay();
+  // The system refused a thread the toolkit needs, which it would wait for
+  // for ever: the main form's close path runs with its boxes on standard
+  // error, and the process ends with code 1 and a line saying why.
+  [[noreturn]] void EndWithRefusedThread();
+  bool Unwatched() const { return unwatched; }
+  // Whether the environment names a display for the windows (DISPLAY or
+  // WAYLAND_DISPLAY); without one the toolkit would run offscreen, where no
+  // window is ever seen. Starts nothing.
+  static bool DisplayNamed();
+
+  // Between these two calls boxes of an OK button alone are held back and
+  // shown together in one box at the end, so that a close saves every file
+  // before anyone is asked to read about the ones it could not.
+  void GatherMessages();
+  void ShowGatheredMessages();
+  // Holds a box back while messages are gathered; false when it is to show
+  // now.
+  bool HoldMessage(const char* Text, const char* Caption, int Flags);
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -293,6 +323,15 @@ private:
   uint32_t lastHintHidden = 0;
   struct TTimers;
   std::unique_ptr<TTimers> timers;
+  bool unwatched = false;
+  bool closePending = false; // asked before the main form was made
+  struct TGathered {
+    AnsiString Text;
+    AnsiString Caption;
+    int Flags = 0;
+  };
+  bool gathering = false;
+  std::vector<TGathered> gathered;
 };
 
 struct TMonitor {

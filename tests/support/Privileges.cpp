@@ -9,15 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+bool BecomeUser(uid_t uid, gid_t gid) {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+}
+
 int RunAsNobody(const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0)
     return -1;
-  if (child == 0) {
-    const bool dropped =
-        ::setgroups(0, nullptr) == 0 && ::setgid(NobodyGid) == 0 && ::setuid(NobodyUid) == 0;
-    ::_exit(dropped ? body() : 255);
-  }
+  if (child == 0)
+    ::_exit(BecomeUser(NobodyUid, NobodyGid) ? body() : 255);
   int status = 0;
   if (RetryOnSignal([&] { return ::waitpid(child, &status, 0); }) < 0)
     return -1;

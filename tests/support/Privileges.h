@@ -9,6 +9,10 @@
 constexpr uid_t NobodyUid = 65534;
 constexpr gid_t NobodyGid = 65534;
 
+// Makes the calling process that user, with that group alone; whether it
+// could. For a child about to run a program as someone else.
+bool BecomeUser(uid_t uid, gid_t gid);
+
 // Runs body in a forked child that has become nobody (no supplementary
 // groups); the child's exit code is body's result. -1 when the child could not
 // drop its privileges or did not exit normally.

@@ -122,7 +122,8 @@ inline int GridColours(const fs::path& photograph, const std::string& rows = Mai
 
 // The program as a process of its own, started in its folder after prepare
 // (when given) has set up the child it runs in; with a wrapper, as the last
-// argument of that command (a tracer, say).
+// argument of that command (a tracer, say). With an empty display it starts
+// as from a console without any: no display and no toolkit platform named.
 class TProgram {
 public:
   using TPrepare = std::function<bool()>;
@@ -137,8 +138,13 @@ public:
     if (pid == 0) {
       if (prepare && !prepare())
         _exit(125);
-      setenv("DISPLAY", display.c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      if (display.empty()) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+          unsetenv(name);
+      } else {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+      }
       if (chdir(exe.parent_path().c_str()) != 0)
         _exit(126);
       std::freopen((exe.parent_path() / "program.log").c_str(), "a", stderr);
@@ -152,14 +158,18 @@ public:
       waitpid(pid, nullptr, 0);
     }
   }
-  // Its exit code once it has ended within the time; -1 otherwise.
+  // Its exit code once it has ended within the time (or before); -1
+  // otherwise.
   int Wait(std::chrono::milliseconds timeout) {
+    if (ended)
+      return exitCode;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) {
         ended = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exitCode;
       }
       std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < deadline);
@@ -173,6 +183,7 @@ public:
 private:
   pid_t pid = -1;
   bool ended = false;
+  int exitCode = -1;
 };
 
 // Asks the window to close, once, as a window manager does.

@@ -1,5 +1,6 @@
 // When the X server goes away under the program, what the main form saves on
-// close must still be saved: the close path runs on the way out.
+// close must still be saved: the close path runs on the way out, and the
+// process ends with code 0 as after any close.
 #include "platform/ui/Forms.h"
 #include "platform/ui/Timers.h"
 #include "tests/support/XServer.h"
@@ -52,7 +53,7 @@ TEST(LostDisplay, TheMainFormsClosePathRuns) {
   const std::string marker = (std::filesystem::path(WT_BINARY_DIR) / "lost-display.txt").string();
   if (!testing::internal::InDeathTestChild())
     std::filesystem::remove(marker);
-  EXPECT_EXIT(RunUntilTheDisplayGoes(marker), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(RunUntilTheDisplayGoes(marker), testing::ExitedWithCode(0), "");
   std::ifstream in(marker);
   std::stringstream text;
   text << in.rdbuf();

@@ -1,0 +1,213 @@
+// What a user meets at the program's start and end when something is
+// missing: no display at all, a display that goes away, a close by signal
+// while a box is open or a file cannot be saved, and a system that refuses
+// the program threads. The program never waits on a box nobody watches nor on
+// a thread it was refused: it ends, with every file it could save saved and
+// every failure on standard error.
+#include "tests/app/x11/ProgramFixture.h"
+#include "tests/support/Privileges.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace program_process;
+
+// The folder's entries with their sizes and times of change.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Listing(const fs::path& folder) {
+  std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    entries[entry.path().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
+                                      entry.last_write_time()};
+  return entries;
+}
+
+class StartAndEnd : public TProgramFolderTest {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TProgramFolderTest::SetUp());
+    WriteFirstRunSettings(folder, "");
+    folder.Write("welkatidor.NSC", NumberedSourcesFile({"http://127.0.0.1:9/a.html"}));
+  }
+
+  std::string Log() const { return ReadFileBytes(folder.File("program.log")); }
+
+  // Whether a close saved the settings and the news.
+  bool SettingsAndNewsSaved() const {
+    return ReadFileBytes(folder.File("welkatidor.INI")).find("[Main.Window]") !=
+               std::string::npos &&
+           fs::is_regular_file(folder.File("welkatidor.NDT"));
+  }
+
+  // The program run as an unprivileged user, for whom the named files, links
+  // into a folder of root's, cannot be saved; the others can.
+  TProgram::TPrepare Unsavable(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      readOnly.Write(name, ReadFileBytes(folder.File(name)));
+      fs::remove(folder.File(name));
+      fs::create_symlink(readOnly.File(name), folder.File(name));
+    }
+    fs::permissions(readOnly.Path(), fs::perms(0755));
+    fs::permissions(folder.Path(), fs::perms(0777));
+    return [] { return BecomeUser(NobodyUid, NobodyGid); };
+  }
+
+  TTempDir readOnly;
+};
+
+// Without any display the program says so at once and ends, without taking
+// the one instance's lock or writing anything; a start on a display then
+// shows its window.
+TEST_F(StartAndEnd, WithoutADisplayItSaysSoAndTakesNothing) {
+  const auto before = Listing(folder.Path());
+  TProgram blind(Exe(), "");
+  const int code = blind.Wait(Patience);
+  ASSERT_TRUE(blind.Ended()) << "the program runs on without a display";
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(Log().find("needs a display"), std::string::npos) << Log();
+  fs::remove(folder.File("program.log"));
+  EXPECT_EQ(Listing(folder.Path()), before);
+
+  TProgram seen(Exe(), display);
+  EXPECT_NE(VisibleWindow(display, "Welka Tidor"), 0u) << "the start on the display shows nothing";
+  seen.Signal(SIGTERM);
+  EXPECT_EQ(seen.Wait(Patience), 0);
+}
+
+// The display killed under the program, with its window up or with the box
+// of its close open: it saves every file it can, tells of the one it cannot
+// on standard error, and ends with code 0 as after any close.
+TEST_F(StartAndEnd, ALostDisplaySavesWhatItCanAndEndsWithCodeZero) {
+  const TProgram::TPrepare prepare = Unsavable({"welkatidor.NSC"});
+  for (bool boxOpen : {false, true}) {
+    SCOPED_TRACE(boxOpen ? "the close's box open" : "the window up");
+    WriteFirstRunSettings(folder, "");
+    fs::remove(folder.File("welkatidor.NDT"));
+    fs::remove(folder.File("program.log"));
+    const TXvfb server("800x600x24");
+    ASSERT_FALSE(server.Display().empty());
+    TProgram program(Exe(), server.Display(), {}, prepare);
+    const unsigned long window = VisibleWindow(server.Display(), "Welka Tidor");
+    ASSERT_NE(window, 0u) << Log();
+    if (boxOpen) {
+      AskToClose(server.Display(), window);
+      ASSERT_NE(VisibleWindow(server.Display(), "Error"), 0u) << Log();
+    }
+    kill(server.Pid(), SIGKILL);
+    EXPECT_EQ(program.Wait(Patience), 0) << Log();
+    EXPECT_TRUE(SettingsAndNewsSaved());
+    EXPECT_NE(Log().find("Failed to save the sources file"), std::string::npos) << Log();
+  }
+}
+
+// A signal while the start's box tells of a news file it cannot read (a
+// folder at its name) ends the box: the start ends its work, saves as a
+// close does (the folder set aside) and ends; the box's text is on standard
+// error.
+TEST_F(StartAndEnd, ASignalEndsTheStartsBoxAndSaves) {
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(number));
+    WriteFirstRunSettings(folder, "");
+    fs::remove_all(folder.File("welkatidor.NDT"));
+    fs::remove_all(folder.File("welkatidor.NDT.unread"));
+    fs::remove(folder.File("program.log"));
+    fs::create_directory(folder.File("welkatidor.NDT"));
+    TProgram program(Exe(), display);
+    ASSERT_NE(VisibleWindow(display, "Error"), 0u) << "no box tells of the folder " << Log();
+    program.Signal(number);
+    EXPECT_EQ(program.Wait(Patience), 0) << "the box held the program";
+    EXPECT_NE(Log().find("could not be read"), std::string::npos) << Log();
+    EXPECT_TRUE(fs::is_directory(folder.File("welkatidor.NDT.unread")));
+    EXPECT_TRUE(SettingsAndNewsSaved());
+  }
+}
+
+// A signal with a file that cannot be saved: no box waits on anyone; the
+// other files are saved and the failure is on standard error.
+TEST_F(StartAndEnd, ASignalReportsAFailedSaveWithoutABox) {
+  const TProgram::TPrepare prepare = Unsavable({"welkatidor.NSC"});
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(number));
+    WriteFirstRunSettings(folder, "");
+    fs::remove(folder.File("welkatidor.NDT"));
+    fs::remove(folder.File("program.log"));
+    TProgram program(Exe(), display, {}, prepare);
+    ASSERT_NE(VisibleWindow(display, "Welka Tidor"), 0u) << Log();
+    program.Signal(number);
+    EXPECT_EQ(program.Wait(Patience), 0) << "a box held the program";
+    EXPECT_NE(Log().find("Failed to save the sources file"), std::string::npos) << Log();
+    EXPECT_TRUE(SettingsAndNewsSaved());
+  }
+}
+
+// A close from the window saves every file first, then shows the failures
+// (the sources and the settings) together in one box; a signal while that
+// box is open ends the program at once, the box's text on standard error.
+TEST_F(StartAndEnd, AWindowCloseSavesEverythingBeforeItsBoxAndASignalEndsTheBox) {
+  TProgram program(Exe(), display, {}, Unsavable({"welkatidor.NSC", "welkatidor.INI"}));
+  const unsigned long window = VisibleWindow(display, "Welka Tidor");
+  ASSERT_NE(window, 0u) << Log();
+  AskToClose(display, window);
+  const unsigned long box = VisibleWindow(display, "Error");
+  ASSERT_NE(box, 0u) << "no box tells of the failed saves " << Log();
+  EXPECT_TRUE(fs::is_regular_file(folder.File("welkatidor.NDT")))
+      << "the box came before the news was saved";
+  const std::string boxes = VisibleWindows(display, "Error");
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << "more than one box";
+  PhotographWindow(display, box, "close-failed-saves.png");
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(Patience), 0) << "the box held the program";
+  const std::string log = Log();
+  const size_t sources = log.find("Failed to save the sources file");
+  EXPECT_NE(sources, std::string::npos) << log;
+  EXPECT_NE(log.find("welkatidor.INI could not be written", sources), std::string::npos)
+      << "the box did not hold both failures: " << log;
+}
+
+// Run as a user at its limit of processes, the program never waits on a
+// thread the system refused it: either it cannot go on and says why (code
+// 1), or its window paints and a close ends it. Each limit runs as a user of
+// its own, whose count holds the program's threads alone.
+TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
+  fs::permissions(folder.Path(), fs::perms(0777));
+  const uid_t user = 61000 + static_cast<uid_t>(getpid() % 3000);
+  for (rlim_t limit : {1, 3, 5, 8, 12}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    fs::remove(folder.File("program.log"));
+    TProgram program(Exe(), display, {}, [user, limit] {
+      const rlimit processes{limit, limit};
+      return setrlimit(RLIMIT_NPROC, &processes) == 0 && BecomeUser(user, user);
+    });
+    int code = -1;
+    std::string window;
+    ASSERT_TRUE(WaitUntil([&] {
+      code = program.Wait(0ms);
+      return program.Ended() || !(window = VisibleWindows(display, "Welka Tidor")).empty();
+    })) << "neither a window nor an end "
+        << Log();
+    if (!program.Ended()) {
+      const unsigned long id = std::stoul(window);
+      const auto painted = [&] {
+        const fs::path photo = PhotographWindow(display, id, "refused-thread.png");
+        return Shell("convert " + photo.string() + " -format %k info:") != "1";
+      };
+      EXPECT_TRUE(WaitUntil([&] { return program.Ended() || painted(); }))
+          << "the window never painted";
+      code = program.Ended() ? program.Wait(0ms) : CloseByWindowManager(program, display, id);
+    }
+    ASSERT_TRUE(program.Ended()) << "the window never answered its close";
+    std::printf("limit %d: %s\n", static_cast<int>(limit),
+                code == 0 ? "the window painted and closed" : "the program could not run");
+    if (code != 0) {
+      EXPECT_EQ(code, 1);
+      EXPECT_NE(Log().find("refused a thread"), std::string::npos) << Log();
+    }
+  }
+}
+
+} // namespace
