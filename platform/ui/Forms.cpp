@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 #include <utility>
 #include <xcb/xproto.h>
@@ -864,7 +865,8 @@ void TApplication::HandleException(TObject* Sender) {
 }
 
 void TApplication::ShowException(const std::exception& E) {
-  AnsiString message = E.what();
+  // A failed allocation is told in words, not by the name of its type.
+  AnsiString message = dynamic_cast<const std::bad_alloc*>(&E) ? "Out of memory" : E.what();
   if (!message.empty() && message.back() != '.')
     message += '.';
   ShowMessageBox(message.c_str(), Title.empty() ? "Error" : Title.c_str(), MB_OK | MB_ICONERROR);

@@ -59,8 +59,11 @@ TEST_F(Start, AStartThatFailsExitsNonZero) {
   ASSERT_NE(box, 0u) << "no box tells of the failed start "
                      << ReadFileBytes(folder.File("program.log"));
   PhotographWindow(display, box, "start-failed.png");
-  AskToClose(display, box);
+  // A signal ends the box and hands its text to standard error.
+  program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(Patience), 1) << ReadFileBytes(folder.File("program.log"));
+  EXPECT_NE(ReadFileBytes(folder.File("program.log")).find("Out of memory."), std::string::npos)
+      << ReadFileBytes(folder.File("program.log"));
 }
 
 } // namespace
