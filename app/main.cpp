@@ -18,9 +18,9 @@ int main() {
   std::setlocale(LC_COLLATE, "");
   // Without a display the windows would run where nobody sees them, holding
   // the one instance's lock for ever.
-  if (!TApplication::DisplayNamed()) {
-    std::fputs("Welka Tidor needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n",
-               stderr);
+  const AnsiString displayProblem = TApplication::DisplayProblem();
+  if (!displayProblem.empty()) {
+    std::fprintf(stderr, "Welka Tidor needs a display: %s\n", displayProblem.c_str());
     return 1;
   }
   // A start that ends in an exception (no memory for a file, say) ran

@@ -33,6 +33,7 @@
 #include <new>
 #include <unistd.h>
 #include <utility>
+#include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
 TApplication* Application = new TApplication(nullptr);
@@ -925,8 +926,19 @@ void TApplication::EndWithRefusedThread() {
   std::_Exit(1);
 }
 
-bool TApplication::DisplayNamed() {
-  return GfxDisplayNamed();
+AnsiString TApplication::DisplayProblem() {
+  if (!GfxDisplayNamed())
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set.";
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0')
+    return {};
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool opened = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  if (opened)
+    return {};
+  const char* name = std::getenv("DISPLAY");
+  return AnsiString("the display '") + (name ? name : "") + "' cannot be opened.";
 }
 
 void TApplication::GatherMessages() {

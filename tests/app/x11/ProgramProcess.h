@@ -143,6 +143,7 @@ public:
           unsetenv(name);
       } else {
         setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
         setenv("QT_QPA_PLATFORM", "xcb", 1);
       }
       if (chdir(exe.parent_path().c_str()) != 0)

@@ -60,18 +60,23 @@ protected:
   TTempDir readOnly;
 };
 
-// Without any display the program says so at once and ends, without taking
-// the one instance's lock or writing anything; a start on a display then
-// shows its window.
+// Without a display it can open (none named, or one whose server is not
+// there, which the toolkit would answer with an abort) the program says so at
+// once and ends, without taking the one instance's lock or writing anything;
+// a start on a display then shows its window.
 TEST_F(StartAndEnd, WithoutADisplayItSaysSoAndTakesNothing) {
   const auto before = Listing(folder.Path());
-  TProgram blind(Exe(), "");
-  const int code = blind.Wait(Patience);
-  ASSERT_TRUE(blind.Ended()) << "the program runs on without a display";
-  EXPECT_EQ(code, 1);
-  EXPECT_NE(Log().find("needs a display"), std::string::npos) << Log();
-  fs::remove(folder.File("program.log"));
-  EXPECT_EQ(Listing(folder.Path()), before);
+  // No server answers on a display number that high.
+  for (const std::string unseen : {"", ":9999"}) {
+    SCOPED_TRACE("DISPLAY=" + unseen);
+    TProgram blind(Exe(), unseen);
+    const int code = blind.Wait(Patience);
+    ASSERT_TRUE(blind.Ended()) << "the program runs on without a display";
+    EXPECT_EQ(code, 1) << Log();
+    EXPECT_NE(Log().find("needs a display"), std::string::npos) << Log();
+    fs::remove(folder.File("program.log"));
+    EXPECT_EQ(Listing(folder.Path()), before);
+  }
 
   TProgram seen(Exe(), display);
   EXPECT_NE(VisibleWindow(display, "Welka Tidor"), 0u) << "the start on the display shows nothing";
