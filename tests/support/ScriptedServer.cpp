@@ -1,5 +1,6 @@
 #include "tests/support/ScriptedServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
@@ -128,6 +129,18 @@ std::string TScriptedServer::Request(int index) const {
 std::string TScriptedServer::RequestLine(int index) const {
   const std::string request = Request(index);
   return request.substr(0, request.find("\r\n"));
+}
+
+std::vector<std::string> TScriptedServer::RequestLines() const {
+  std::vector<std::string> lines;
+  for (int i = 0; i < Connections(); ++i)
+    lines.push_back(RequestLine(i));
+  return lines;
+}
+
+bool TScriptedServer::HasRequestLine(const std::string& line) const {
+  const std::vector<std::string> lines = RequestLines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 TScriptedReply TScriptedServer::ReplyFor(int index) const {

@@ -60,6 +60,10 @@ public:
   std::string Request(int index) const;
   // Its first line alone, without the line break.
   std::string RequestLine(int index) const;
+  // The request lines of every connection so far, in order of acceptance.
+  std::vector<std::string> RequestLines() const;
+  // Whether a connection so far sent that request line.
+  bool HasRequestLine(const std::string& line) const;
 
 private:
   void AcceptLoop();

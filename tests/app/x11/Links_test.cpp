@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -21,29 +19,6 @@ using namespace program_process;
 constexpr int kFirstRowX = 170, kFirstRowY = 55;
 constexpr int kPropertiesX = 518, kPropertiesY = 15;
 constexpr int kImportX = 446, kImportY = 216;
-
-// The request lines a server has read so far.
-std::vector<std::string> RequestLines(const TScriptedServer& server) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < server.Connections(); ++i)
-    lines.push_back(server.RequestLine(i));
-  return lines;
-}
-
-bool Holds(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-// The items of a source in the news file the program saved.
-int SavedItemsOf(const TTempDir& folder, const std::string& source) {
-  std::ifstream in(folder.File("welkatidor.NDT"));
-  std::string line;
-  int count = 0;
-  for (int n = 0; std::getline(in, line); ++n)
-    if (n % 6 == 0 && line.substr(0, source.size()) == source)
-      ++count;
-  return count;
-}
 
 class Links : public TProgramFolderTest {
 protected:
@@ -117,11 +92,11 @@ TEST_F(Links, ThePageScanKnowsASourceInItsEncodedSpelling) {
   X("key ctrl+a");
   X("type --delay 30 '" + site.Url("index.html") + "'");
   X("key Return");
-  EXPECT_TRUE(WaitUntil([&] { return Holds(RequestLines(site), "GET /news/hiver.html HTTP/1.0"); }))
+  EXPECT_TRUE(WaitUntil([&] { return site.HasRequestLine("GET /news/hiver.html HTTP/1.0"); }))
       << "the scan never asked for the new page";
   EXPECT_TRUE(WaitUntilSettled(display, wizard));
   PhotographWindow(display, wizard, "links-scan-finished.png");
-  const std::vector<std::string> lines = RequestLines(site);
+  const std::vector<std::string> lines = site.RequestLines();
   EXPECT_EQ(lines, (std::vector<std::string>{"GET /index.html HTTP/1.0",
                                              "GET /news/hiver.html HTTP/1.0"}));
   program.Signal(SIGTERM);
@@ -143,14 +118,14 @@ TEST_F(Links, AProtocolRelativeRedirectGoesToItsHost) {
   TProgram program(Exe(), display);
   const unsigned long main = VisibleWindow(display, "Welka Tidor");
   ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  EXPECT_TRUE(WaitUntil([&] { return Holds(RequestLines(other), "GET /page HTTP/1.0"); }, 60s))
+  EXPECT_TRUE(WaitUntil([&] { return other.HasRequestLine("GET /page HTTP/1.0"); }, 60s))
       << "the redirect's host was never asked";
   EXPECT_TRUE(WaitUntil([&] {
     return GridColours(PhotographWindow(display, main, "links-redirected-items.png")) > 3;
   })) << "the redirected page's news never arrived";
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(Patience), 0);
-  for (const std::string& line : RequestLines(first))
+  for (const std::string& line : first.RequestLines())
     EXPECT_EQ(line, "GET /moved.html HTTP/1.0");
   EXPECT_EQ(SavedItemsOf(folder, "Moved"), 6);
 }

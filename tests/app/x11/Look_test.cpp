@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -22,10 +23,6 @@ struct TColumn {
   int Left, Right, Top, Bottom;
 };
 
-struct TSpot {
-  int X;
-  int Y;
-};
 // In the main window.
 constexpr TSpot MainProperties{518, 15};
 constexpr TSpot MainFullMode{544, 15};
@@ -115,9 +112,27 @@ protected:
     return full;
   }
 
-  unsigned long OpenWizard(unsigned long main) const {
+  // Starts the program on the first-run settings and those sources; main is
+  // its main window.
+  void StartFirstRun(const std::string& sources = SourcesFile({}),
+                     const TProgram::TPrepare& prepare = nullptr) {
+    WriteFirstRunSettings(folder, "");
+    folder.Write("welkatidor.NSC", sources);
+    program.emplace(Exe(), display, std::vector<std::string>{}, prepare);
+    main = Window("Welka Tidor");
+    ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
+  }
+  // Opens the wizard from the main window, on its options page.
+  void OpenOptionsPage() {
     Press(main, MainProperties);
-    return Window("Welka Tidor settings");
+    wizard = Window("Welka Tidor settings");
+    ASSERT_NE(wizard, 0u);
+    Click(wizard, OptionsButton);
+  }
+  // Both, for a first run without sources.
+  void StartOnTheOptionsPage(const TProgram::TPrepare& prepare = nullptr) {
+    ASSERT_NO_FATAL_FAILURE(StartFirstRun(SourcesFile({}), prepare));
+    OpenOptionsPage();
   }
   // The colour dialog opened by a button of the options page, confirmed with
   // the colour typed into its HTML field, or as it opened without one.
@@ -132,23 +147,21 @@ protected:
     X("key Return");
     ASSERT_TRUE(NoVisibleWindow(display, "Select Color"));
   }
+
+  std::optional<TProgram> program;
+  unsigned long main = 0;
+  unsigned long wizard = 0;
 };
 
 // The dialog opens on the colour in use: confirmed at once, it leaves the
 // sample list as it was. A colour typed in then
 // reaches the whole grid, the part below the rows too, in both windows.
 TEST_F(ProgramLook, TheColourDialogOpensOnTheColourInUseAndTheWholeGridTakesANewOne) {
-  WriteFirstRunSettings(folder, "");
-  folder.Write("welkatidor.NSC", SourcesFile({}));
-  TProgram program(Exe(), display);
-  const unsigned long main = Window("Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
+  ASSERT_NO_FATAL_FAILURE(StartFirstRun());
   const std::string aqua = "00FFFF";
   EXPECT_TRUE(ShowsColour(main, MainGridEmpty, aqua, "look-main-first-run.png"));
 
-  const unsigned long wizard = OpenWizard(main);
-  ASSERT_NE(wizard, 0u);
-  Click(wizard, OptionsButton);
+  ASSERT_NO_FATAL_FAILURE(OpenOptionsPage());
   ChooseColour(wizard, NormalColour, "", "look-colour-dialog-opens.png");
   EXPECT_EQ(Pixel(Photograph(wizard, "look-colour-confirmed.png"), NormalSample), aqua)
       << "the dialog did not open on the colour in use";
@@ -165,21 +178,14 @@ TEST_F(ProgramLook, TheColourDialogOpensOnTheColourInUseAndTheWholeGridTakesANew
   ASSERT_NE(full, 0u) << "no full mode";
   EXPECT_TRUE(ShowsColour(full, FullGridEmpty, "A0C0FF", "look-full-new-colour.png"))
       << "the full-mode grid below its rows keeps its old colour";
-  program.Signal(SIGTERM);
-  ASSERT_EQ(program.Wait(Patience), 0);
+  program->Signal(SIGTERM);
+  ASSERT_EQ(program->Wait(Patience), 0);
 }
 
 // The proxy fields with the proxy off show grey text on the button face; the
 // port's digits are black once the proxy is on.
 TEST_F(ProgramLook, ADisabledFieldLooksDisabled) {
-  WriteFirstRunSettings(folder, "");
-  folder.Write("welkatidor.NSC", SourcesFile({}));
-  TProgram program(Exe(), display);
-  const unsigned long main = Window("Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  const unsigned long wizard = OpenWizard(main);
-  ASSERT_NE(wizard, 0u);
-  Click(wizard, OptionsButton);
+  ASSERT_NO_FATAL_FAILURE(StartOnTheOptionsPage());
   Click(wizard, ConnectionTab);
   const fs::path off = Photograph(wizard, "look-proxy-off.png");
   EXPECT_EQ(Pixel(off, PortFieldFace), "C0C0C0") << "not the button face";
@@ -188,21 +194,14 @@ TEST_F(ProgramLook, ADisabledFieldLooksDisabled) {
   const fs::path on = Photograph(wizard, "look-proxy-on.png");
   EXPECT_EQ(Pixel(on, PortFieldFace), "EEF1F4") << "not the field's own colour";
   EXPECT_LT(Darkest(on, PortField), 0x20) << "the text is not black";
-  program.Signal(SIGTERM);
-  ASSERT_EQ(program.Wait(Patience), 0);
+  program->Signal(SIGTERM);
+  ASSERT_EQ(program->Wait(Patience), 0);
 }
 
 // Dragged from its place, the news count slider stops on hundreds only: the
 // stored count, the slider's value plus 100, is a multiple of 100.
 TEST_F(ProgramLook, TheNewsCountSliderMovesByItsStep) {
-  WriteFirstRunSettings(folder, "");
-  folder.Write("welkatidor.NSC", SourcesFile({}));
-  TProgram program(Exe(), display);
-  const unsigned long main = Window("Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  const unsigned long wizard = OpenWizard(main);
-  ASSERT_NE(wizard, 0u);
-  Click(wizard, OptionsButton);
+  ASSERT_NO_FATAL_FAILURE(StartOnTheOptionsPage());
   Click(wizard, NewsTab);
   const std::string before = WindowLook(display, wizard);
   const std::string id = std::to_string(wizard), y = std::to_string(NewsCountThumb.Y);
@@ -215,8 +214,8 @@ TEST_F(ProgramLook, TheNewsCountSliderMovesByItsStep) {
   Photograph(wizard, "look-news-count-dragged.png");
   Click(wizard, OptionsOk);
   Click(wizard, WizardClose);
-  program.Signal(SIGTERM);
-  ASSERT_EQ(program.Wait(Patience), 0);
+  program->Signal(SIGTERM);
+  ASSERT_EQ(program->Wait(Patience), 0);
   const std::string ini = ReadFileBytes(folder.File("welkatidor.INI"));
   const size_t at = ini.find("MaxEvents=");
   ASSERT_NE(at, std::string::npos);
@@ -229,8 +228,6 @@ TEST_F(ProgramLook, TheNewsCountSliderMovesByItsStep) {
 // a page change's date and time: the text ends before the column does, in
 // both windows.
 TEST_F(ProgramLook, TheFirstRunDateColumnsShowAWholeDate) {
-  WriteFirstRunSettings(folder, "");
-  folder.Write("welkatidor.NSC", SourcesFile({{"harbour", "http://127.0.0.1:9/harbour.html"}}));
   // Received a quarter of an hour ago: drawn in the base colours.
   const double received = static_cast<double>(std::time(nullptr)) / 86400.0 + 25569.0 - 0.01;
   std::string news;
@@ -238,9 +235,8 @@ TEST_F(ProgramLook, TheFirstRunDateColumnsShowAWholeDate) {
     news += "harbour\r\n" + std::to_string(received) +
             "\r\nPage update detected\r\n/h.html\r\n1\r\n" + date + "\r\n";
   folder.Write("welkatidor.NDT", news);
-  TProgram program(Exe(), display);
-  const unsigned long main = Window("Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
+  ASSERT_NO_FATAL_FAILURE(
+      StartFirstRun(SourcesFile({{"harbour", "http://127.0.0.1:9/harbour.html"}})));
   const fs::path mainPhoto = Photograph(main, "look-dates-main.png");
   const int mainWidth = FirstRunDateWidth("ColWidth.News");
   EXPECT_TRUE(EndsBeforeTheColumn(mainPhoto, {10, 10 + mainWidth, 52, 96}))
@@ -250,26 +246,19 @@ TEST_F(ProgramLook, TheFirstRunDateColumnsShowAWholeDate) {
   const fs::path fullPhoto = Photograph(full, "look-dates-full.png");
   const int fullWidth = FirstRunDateWidth("ColWidth.NewsFull");
   EXPECT_TRUE(EndsBeforeTheColumn(fullPhoto, {0, fullWidth, 42, 86})) << "full mode cuts a date";
-  program.Signal(SIGTERM);
-  ASSERT_EQ(program.Wait(Patience), 0);
+  program->Signal(SIGTERM);
+  ASSERT_EQ(program->Wait(Patience), 0);
 }
 
 // On a French desktop the toolkit's dialogs and the font dialog's refusal of
 // a size speak French, whatever the program's own language.
 TEST_F(ProgramLook, TheSystemsDialogsSpeakTheDesktopsLanguage) {
-  WriteFirstRunSettings(folder, "");
-  folder.Write("welkatidor.NSC", SourcesFile({}));
-  TProgram program(Exe(), display, {}, [] {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheOptionsPage([] {
     unsetenv("LANGUAGE");
     setenv("LC_ALL", "fr_FR.UTF-8", 1);
     setenv("LANG", "fr_FR.UTF-8", 1);
     return true;
-  });
-  const unsigned long main = Window("Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  const unsigned long wizard = OpenWizard(main);
-  ASSERT_NE(wizard, 0u);
-  Click(wizard, OptionsButton);
+  }));
 
   Press(wizard, NormalColour);
   const unsigned long colours = Window("S.*lectionner une couleur");
@@ -300,8 +289,8 @@ TEST_F(ProgramLook, TheSystemsDialogsSpeakTheDesktopsLanguage) {
   X("key Return");
   X("key Escape");
   EXPECT_TRUE(NoVisibleWindow(display, fonts));
-  program.Signal(SIGTERM);
-  ASSERT_EQ(program.Wait(Patience), 0);
+  program->Signal(SIGTERM);
+  ASSERT_EQ(program->Wait(Patience), 0);
 }
 
 } // namespace

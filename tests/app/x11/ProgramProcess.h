@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -71,6 +72,12 @@ inline fs::path PhotographWindow(const std::string& display, unsigned long windo
   Shell("DISPLAY=" + display + " import -window " + std::to_string(window) + " " + file.string());
   return file;
 }
+
+// A spot of a window, from its top left corner.
+struct TSpot {
+  int X;
+  int Y;
+};
 
 // A click at a spot of a window; the pointer comes there first.
 inline void ClickAt(const std::string& display, unsigned long window, int x, int y) {
@@ -244,6 +251,28 @@ inline std::string NumberedSourcesFile(const std::vector<std::string>& urls) {
   for (const std::string& url : urls)
     named.emplace_back("Source " + std::to_string(named.size() + 1), url);
   return SourcesFile(named);
+}
+
+// The items of the news file the program saved in folder, counted by
+// source.
+inline std::map<std::string, int> SavedItems(const TTempDir& folder) {
+  std::map<std::string, int> counts;
+  std::ifstream in(folder.File("welkatidor.NDT"));
+  std::string line;
+  for (int n = 0; std::getline(in, line); ++n)
+    if (n % 6 == 0) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      ++counts[line];
+    }
+  return counts;
+}
+
+// Those of one source.
+inline int SavedItemsOf(const TTempDir& folder, const std::string& source) {
+  const std::map<std::string, int> counts = SavedItems(folder);
+  const auto it = counts.find(source);
+  return it == counts.end() ? 0 : it->second;
 }
 
 } // namespace program_process

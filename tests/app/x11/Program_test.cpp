@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <signal.h>
 #include <sstream>
@@ -90,24 +89,10 @@ protected:
     return GridColours(PhotographWindow(display, window, name));
   }
 
-  // The items of the news file, counted by source.
-  std::map<std::string, int> SavedItems() const {
-    std::map<std::string, int> counts;
-    std::ifstream in(folder.File("welkatidor.NDT"));
-    std::string line;
-    for (int n = 0; std::getline(in, line); ++n)
-      if (n % 6 == 0) {
-        if (!line.empty() && line.back() == '\r')
-          line.pop_back();
-        ++counts[line];
-      }
-    return counts;
-  }
-
   void ExpectEverythingSaved() const {
     const std::map<std::string, int> expected = {
         {"Harbour news", 6}, {"Railway news", 5}, {"Videos", 9}};
-    EXPECT_EQ(SavedItems(), expected);
+    EXPECT_EQ(SavedItems(folder), expected);
     const std::string ini = ReadFileBytes(folder.File("welkatidor.INI"));
     for (const char* section : {"[ColWidth.News]", "[Hint]", "[Request]", "[Connection]",
                                 "[NewsData]", "[Misc]", "[Main.Window]", "[Font.Normal]"})

@@ -14,18 +14,6 @@ namespace {
 
 using namespace program_process;
 
-// The request lines a server has read so far.
-std::vector<std::string> RequestLines(const TScriptedServer& server) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < server.Connections(); ++i)
-    lines.push_back(server.RequestLine(i));
-  return lines;
-}
-
-bool Holds(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 class Requests : public TProgramFolderTest {};
 
 // One run with a source per case. The script answers by the source's path.
@@ -91,7 +79,7 @@ TEST_F(Requests, GoWhereTheProxyScriptSaysAndAsABrowserWritesThem) {
   TProgram program(Exe(), display);
   ASSERT_NE(VisibleWindow(display, "Welka Tidor"), 0u) << ReadFileBytes(folder.File("program.log"));
   const auto seen = [&](TWay way, const std::string& line) {
-    return Holds(RequestLines(way == Direct ? page : proxy), line);
+    return (way == Direct ? page : proxy).HasRequestLine(line);
   };
   EXPECT_TRUE(WaitUntil(
       [&] {

@@ -9,17 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace {
 
 using namespace program_process;
 
 // Places in the wizard's window, from its layout.
-struct TSpot {
-  int X;
-  int Y;
-};
 constexpr TSpot AddButton{446, 72};
 constexpr TSpot DeleteButton{446, 120};
 constexpr TSpot PropertiesButton{446, 168};
@@ -113,16 +107,6 @@ protected:
     Click(about, OkButton);
   }
 
-  int SavedItemsOf(const std::string& source) const {
-    std::ifstream in(folder.File("welkatidor.NDT"));
-    std::string line;
-    int count = 0;
-    for (int n = 0; std::getline(in, line); ++n)
-      if (n % 6 == 0 && line.substr(0, source.size()) == source)
-        ++count;
-    return count;
-  }
-
   std::string display;
   TTempDir pages;
   TTempDir folder;
@@ -156,7 +140,7 @@ TEST_F(WizardProgram, ASourceTypedInTheWizardIsFetchedOnceItCloses) {
   })) << "the news never arrived";
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(Patience), 0);
-  EXPECT_EQ(SavedItemsOf("Harbour news"), 6);
+  EXPECT_EQ(SavedItemsOf(folder, "Harbour news"), 6);
   EXPECT_NE(ReadFileBytes(folder.File("welkatidor.NSC")).find(nginx->Url("harbour.html")),
             std::string::npos);
 }
