@@ -220,10 +220,7 @@ void TfrmMain::ApplyConnectionAndHints() {
 
 void TfrmMain::ReportSaveFailure(const AnsiString& fileName, bool replaced) {
   const AnsiString text =
-      replaced ? "The file " + fileName +
-                     " was written but could not be synced to the disk; a power cut may still "
-                     "undo it."
-               : "The file " + fileName + " could not be written; the previous version was kept.";
+      SaveFailureText("settings", fileName, replaced ? TSafeWrite::Unsynced : TSafeWrite::OldKept);
   MessageBox(text.c_str(), "Welka Tidor", MB_OK | MB_ICONERROR);
 }
 

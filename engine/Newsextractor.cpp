@@ -227,16 +227,18 @@ bool SaveFile(const AnsiString& fileName, AnsiString& unreadFile, const AnsiStri
   // A file system that syncs no folder has been reported once already.
   if (outcome == TSafeWrite::Durable || outcome == TSafeWrite::NoFolderSync)
     return true;
-  const AnsiString text =
-      "Failed to save the " + what + " file '" + fileName +
-      (outcome == TSafeWrite::OldKept ? "'; the file there before is unchanged."
-                                      : "': it was written but could not be synced to the disk; "
-                                        "a power cut may still undo it.");
-  MessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR);
+  MessageBox(SaveFailureText(what, fileName, outcome).c_str(), "Error", MB_OK | MB_ICONERROR);
   return false;
 }
 
 } // namespace
+
+AnsiString SaveFailureText(const AnsiString& what, const AnsiString& fileName, TSafeWrite outcome) {
+  return "Failed to save the " + what + " file '" + fileName +
+         (outcome == TSafeWrite::OldKept ? "'; the file there before is unchanged."
+                                         : "': it was written but could not be synced to the disk; "
+                                           "a power cut may still undo it.");
+}
 
 AnsiString AsFileLine(const AnsiString& text) {
   AnsiString line = text;

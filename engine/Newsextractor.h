@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Sysutils.h"
 
 class CDataMatcher;
@@ -96,6 +97,11 @@ public:
   AnsiString unreadSourcesFile;
   AnsiString unreadNewsFile;
 };
+
+// What a box says of a data file ("sources", "news", "settings") that could
+// not be saved: whether the old file is still there or the new one may not
+// be on the disk yet. One wording for every file a close saves.
+AnsiString SaveFailureText(const AnsiString& what, const AnsiString& fileName, TSafeWrite outcome);
 
 // Pieces of the two file formats, shared with NewsSource::SaveNews.
 

@@ -228,7 +228,7 @@ void ChangeEverything(CSystemConfigurator& settings) {
 }
 
 // On a full disk the save fails as a whole: not one key of the old file is
-// replaced, so the failure box's "the previous version was kept" is true.
+// replaced, so the failure box's "the file there before is unchanged" is true.
 TEST_F(Settings, AFullDiskKeepsAllOfTheOldFile) {
   const std::string old = "[Misc]\r\nBip=1\r\n";
   LoadFrom(old);

@@ -170,7 +170,7 @@ TEST_F(StartAndEnd, AWindowCloseSavesEverythingBeforeItsBoxAndASignalEndsTheBox)
   const std::string log = Log();
   const size_t sources = log.find("Failed to save the sources file");
   EXPECT_NE(sources, std::string::npos) << log;
-  EXPECT_NE(log.find("welkatidor.INI could not be written", sources), std::string::npos)
+  EXPECT_NE(log.find("Failed to save the settings file", sources), std::string::npos)
       << "the box did not hold both failures: " << log;
 }
 
