@@ -541,26 +541,25 @@ int AnswerOf(int Button) {
   }
 }
 
-// A message box while its loop runs, so that a close nobody watches can end
-// it; its text is what the box was made with.
+// A message box listed while its loop runs, so that a close nobody watches
+// can end it; its text is what the box was made with.
+struct TOpenBox;
+std::vector<TOpenBox*> OpenBoxes;
+
 struct TOpenBox {
+  TOpenBox(QMessageBox* Box, const char* Text, const char* Caption, int Flags)
+      : Box(Box), Text(Text), Caption(Caption), Flags(Flags) {
+    OpenBoxes.push_back(this);
+  }
+  ~TOpenBox() { std::erase(OpenBoxes, this); }
+  TOpenBox(const TOpenBox&) = delete;
+  TOpenBox& operator=(const TOpenBox&) = delete;
+
   QMessageBox* Box;
   const char* Text;
   const char* Caption;
   int Flags;
   bool Ended = false;
-};
-std::vector<TOpenBox*> OpenBoxes;
-
-class TOpenBoxEntry {
-public:
-  explicit TOpenBoxEntry(TOpenBox& Box) : box(Box) { OpenBoxes.push_back(&box); }
-  ~TOpenBoxEntry() { std::erase(OpenBoxes, &box); }
-  TOpenBoxEntry(const TOpenBoxEntry&) = delete;
-  TOpenBoxEntry& operator=(const TOpenBoxEntry&) = delete;
-
-private:
-  TOpenBox& box;
 };
 
 // What the boxes open now say goes to standard error, where the rest of an
@@ -1226,8 +1225,7 @@ int ShowMessageBox(const char* Text, const char* Caption, int Flags) {
   }
   MakeRoomForTitle(box);
   SetCaptureControl(nullptr);
-  TOpenBox open{&box, Text, Caption, Flags};
-  const TOpenBoxEntry entry(open);
+  TOpenBox open(&box, Text, Caption, Flags);
   return AnswerOf(box.exec());
 }
 
