@@ -62,6 +62,10 @@ AnsiString CTextResources::GetLanguageCode(int32_t language) {
   }
 }
 
+int32_t CTextResources::GetTableLanguage(const std::string& code) {
+  return code == GetLanguageCode(French) ? French : English;
+}
+
 int32_t CTextResources::GetLanguageCount(bool) {
   return 2;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CTextResources {
 public:
@@ -20,6 +21,9 @@ public:
   // "Invalid resource" outside 0..127.
   AnsiString GetString(int32_t id) const;
   static AnsiString GetLanguageCode(int32_t language);
+  // The language of the tables for a language code ("fr", ...): English for
+  // a code the tables lack.
+  static int32_t GetTableLanguage(const std::string& code);
   // The languages offered to the user, in debug mode too.
   static int32_t GetLanguageCount(bool debug);
 

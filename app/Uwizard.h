@@ -363,6 +363,10 @@ private:
 // The quoted command name in the scan help text, shown on the scan button.
 AnsiString ScanButtonText(const AnsiString& HelpText);
 
+// The font dialog's own texts in that language ("fr", "en", ...), its
+// refusal naming those limits in points (no upper one when MaxSize is 0).
+TFontDialogTexts FontDialogTexts(const std::string& Language, int MinSize, int MaxSize);
+
 // Created at start after the main window; null until then.
 extern TfrmWizard* frmWizard;
 

@@ -4,9 +4,13 @@
 #include "app/Uwizardshared.h"
 #include "engine/Htmlnoveltydetector.h"
 #include "engine/Usdkthreadurllauncher.h"
+#include "platform/gfx/Translations.h"
 #include "platform/rtl/Inifiles.h"
 #include "platform/rtl/Messages.h"
+#include "platform/rtl/Resources.h"
+#include "resources/Languagestrings.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -145,6 +149,10 @@ void TfrmWizard::ChooseFont(bool FullMode) {
   dlgFont->SetFont(font);
   dlgFont->SetMinFontSize(7);
   dlgFont->SetMaxFontSize(15);
+  // The toolkit's texts in the dialog speak the desktop's language: so do the
+  // program's.
+  dlgFont->SetTexts(
+      FontDialogTexts(DesktopLanguage(), dlgFont->MinFontSize(), dlgFont->MaxFontSize()));
   if (!dlgFont->Execute())
     return;
   font->Assign(dlgFont->Font());
@@ -296,6 +304,15 @@ void TfrmWizard::ApplyLanguage(CSystemConfigurator* Settings) {
   FillSampleLists();
   cbNormalNewsSample->SetFont(NormalFont.get());
   cbFullNewsSample->SetFont(FullModeFont.get());
+}
+
+TFontDialogTexts FontDialogTexts(const std::string& Language, int MinSize, int MaxSize) {
+  const unsigned base = static_cast<unsigned>(CTextResources::GetTableLanguage(Language));
+  const AnsiString refusal =
+      LoadStr(base + (MaxSize > 0 ? FontDialogSizeBetweenText : FontDialogSizeAtLeastText));
+  char text[256];
+  std::snprintf(text, sizeof text, refusal.c_str(), MinSize, MaxSize);
+  return {LoadStr(base + FontDialogColourButtonText), text};
 }
 
 AnsiString ScanButtonText(const AnsiString& HelpText) {

@@ -277,10 +277,20 @@ const TStringResource kFrench[] = {
     {1126, "Utiliser un script"},
     {1127, "URL du script :"},
 };
+
+const TStringResource kFontDialog[] = {
+    {FontDialogColourButtonText, "Colour..."},
+    {FontDialogSizeAtLeastText, "Size must be at least %d points."},
+    {FontDialogSizeBetweenText, "Size must be between %d and %d points."},
+    {1000 + FontDialogColourButtonText, "Couleur..."},
+    {1000 + FontDialogSizeAtLeastText, "La taille doit \352tre d'au moins %d points."},
+    {1000 + FontDialogSizeBetweenText, "La taille doit \352tre comprise entre %d et %d points."},
+};
 } // namespace
 
 bool RegisterLanguageStrings() {
   static const bool registered = RegisterStringTable(kEnglish, std::size(kEnglish)) &&
-                                 RegisterStringTable(kFrench, std::size(kFrench));
+                                 RegisterStringTable(kFrench, std::size(kFrench)) &&
+                                 RegisterStringTable(kFontDialog, std::size(kFontDialog));
   return registered;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/ScreenText.h"
-#include "platform/gfx/Translations.h"
 #include "platform/rtl/Messages.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowImpl.h"
@@ -10,7 +9,11 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QListView>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,47 +26,64 @@ TColor FromQtColor(const QColor& c) {
   return static_cast<TColor>(RGB(c.red(), c.green(), c.blue()));
 }
 
-// The font chooser with a colour button among its own; a size outside the
-// allowed range is refused and the dialog stays open.
+// The font as it is drawn: a family the system lacks is drawn with a
+// substitute, which is the one the dialog's family list has.
+QFont DrawnFont(const TFont* Font) {
+  QFont drawn(AnsiToQString(Font->Name()));
+  drawn.setFamily(QFontInfo(drawn).family());
+  drawn.setPointSize(std::max(1, Font->Size()));
+  drawn.setBold(Font->Style().Contains(fsBold));
+  drawn.setItalic(Font->Style().Contains(fsItalic));
+  drawn.setUnderline(Font->Style().Contains(fsUnderline));
+  drawn.setStrikeOut(Font->Style().Contains(fsStrikeOut));
+  return drawn;
+}
+
+// Whether every entry of the list is a whole number: the toolkit's size list,
+// the one of its three lists that has no name of its own.
+bool ListsSizes(const QListView* List) {
+  const QAbstractItemModel* model = List->model();
+  if (model == nullptr || model->rowCount() == 0)
+    return false;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    bool number = false;
+    model->index(row, 0).data().toString().toInt(&number);
+    if (!number)
+      return false;
+  }
+  return true;
+}
+
+// The font chooser with a colour button among its own. Its size list offers
+// the sizes within the limits only; a size typed outside them is refused and
+// the dialog stays open.
 class TFontChooser : public QFontDialog {
 public:
-  TFontChooser(const TFont* Font, int AMin, int AMax, bool Effects)
-      : minSize(AMin), maxSize(AMax), colour(Font->Color()) {
+  TFontChooser(const TFont* Font, int AMin, int AMax, bool Effects, const TFontDialogTexts& Texts)
+      : minSize(AMin), maxSize(AMax), colour(Font->Color()), refusal(Texts.SizeRefused) {
     setOption(QFontDialog::DontUseNativeDialog);
-    QFont initial(AnsiToQString(Font->Name()));
-    initial.setPointSize(std::max(1, Font->Size()));
-    initial.setBold(Font->Style().Contains(fsBold));
-    initial.setItalic(Font->Style().Contains(fsItalic));
-    initial.setUnderline(Font->Style().Contains(fsUnderline));
-    initial.setStrikeOut(Font->Style().Contains(fsStrikeOut));
-    setCurrentFont(initial);
-    auto* buttons = findChild<QDialogButtonBox*>();
-    if (!Effects || buttons == nullptr)
-      return;
-    QPushButton* pick = buttons->addButton(DesktopLanguage() == "fr" ? "Couleur..." : "Colour...",
-                                           QDialogButtonBox::ActionRole);
-    pick->setAutoDefault(false);
-    connect(pick, &QPushButton::clicked, this, [this] {
-      const QColor chosen = QColorDialog::getColor(QtColor(colour), this);
-      if (chosen.isValid())
-        colour = FromQtColor(chosen);
-    });
+    LimitSizeList();
+    setCurrentFont(DrawnFont(Font));
+    openedFamily = currentFont().family();
+    if (Effects && !Texts.ColorButton.empty())
+      AddColourButton(Texts.ColorButton);
   }
 
   void accept() override {
-    const int size = currentFont().pointSize();
-    if ((minSize > 0 && size < minSize) || (maxSize > 0 && size > maxSize)) {
-      const std::string text = FontSizeRangeMessage(minSize, maxSize, DesktopLanguage());
+    if (!Allowed(currentFont().pointSize())) {
       const AnsiString title = QStringToAnsi(windowTitle());
-      Application->MessageBox(text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
+      MessageBox(refusal.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
       return;
     }
     QFontDialog::accept();
   }
 
+  // The family stays as it was named unless the user picked another, so that
+  // a name drawn with a substitute is kept.
   void Take(TFont* Font) const {
     const QFont f = currentFont();
-    Font->SetName(QStringToAnsi(f.family()));
+    if (f.family() != openedFamily)
+      Font->SetName(QStringToAnsi(f.family()));
     Font->SetSize(f.pointSize());
     TFontStyles style;
     if (f.bold())
@@ -79,21 +99,47 @@ public:
   }
 
 private:
+  bool Allowed(int Size) const {
+    return (minSize <= 0 || Size >= minSize) && (maxSize <= 0 || Size <= maxSize);
+  }
+
+  // The toolkit fills its size list anew for each family and style; each
+  // filling keeps only the sizes allowed in sight.
+  void LimitSizeList() {
+    const QList<QListView*> lists = findChildren<QListView*>();
+    const auto found = std::find_if(lists.begin(), lists.end(), ListsSizes);
+    if (found == lists.end())
+      return;
+    QListView* sizes = *found;
+    const auto limit = [this, sizes] {
+      const QAbstractItemModel* model = sizes->model();
+      for (int row = 0; row < model->rowCount(); ++row)
+        sizes->setRowHidden(row, !Allowed(model->index(row, 0).data().toInt()));
+    };
+    connect(sizes->model(), &QAbstractItemModel::modelReset, this, limit);
+    limit();
+  }
+
+  void AddColourButton(const AnsiString& Caption) {
+    auto* buttons = findChild<QDialogButtonBox*>();
+    if (buttons == nullptr)
+      return;
+    QPushButton* pick = buttons->addButton(AnsiToQString(Caption), QDialogButtonBox::ActionRole);
+    pick->setAutoDefault(false);
+    connect(pick, &QPushButton::clicked, this, [this] {
+      const QColor chosen = QColorDialog::getColor(QtColor(colour), this);
+      if (chosen.isValid())
+        colour = FromQtColor(chosen);
+    });
+  }
+
   int minSize, maxSize;
   TColor colour;
+  AnsiString refusal;
+  QString openedFamily;
 };
 
 } // namespace
-
-AnsiString FontSizeRangeMessage(int MinSize, int MaxSize, const std::string& Language) {
-  const std::string least = std::to_string(MinSize), most = std::to_string(MaxSize);
-  if (Language == "fr")
-    return MaxSize <= 0
-               ? "La taille doit \xEAtre d'au moins " + least + " points."
-               : "La taille doit \xEAtre comprise entre " + least + " et " + most + " points.";
-  return MaxSize <= 0 ? "Size must be at least " + least + " points."
-                      : "Size must be between " + least + " and " + most + " points.";
-}
 
 TFontDialog::TFontDialog(TComponent* AOwner)
     : TCommonDialog(AOwner), font(std::make_unique<TFont>()) {}
@@ -104,7 +150,7 @@ bool TFontDialog::Execute() {
   GfxEnsureBackend();
   const bool limit = options.Contains(fdLimitSize);
   TFontChooser chooser(font.get(), limit ? minFontSize : 0, limit ? maxFontSize : 0,
-                       options.Contains(fdEffects));
+                       options.Contains(fdEffects), texts);
   DoShow();
   const bool confirmed = chooser.exec() == QDialog::Accepted;
   DoClose();

@@ -9,7 +9,9 @@
 #include "engine/Htmltools.h"
 #include "platform/rtl/Codepage.h"
 #include "platform/rtl/Inifiles.h"
+#include "resources/Languagestrings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -175,11 +177,15 @@ TEST_F(WizardTest, ClearingTheCacheDeletesEveryPageCopyOnly) {
   EXPECT_TRUE(std::filesystem::exists(folder + "notes.txt"));
 }
 
+// Confirmed as it opened, the dialog keeps the font's name, though the
+// system may draw "Arial" with a substitute of another name.
 TEST_F(WizardTest, AChosenFontGoesToTheGridAndRebuildsItsTextShades) {
   TScript confirm({[] { SimulateKey(VK_RETURN, {}, '\r'); }});
+  NormalFont->SetName("Arial");
   NormalFont->SetColor(0x204080);
   wizard->btnFontNormalClick(wizard->btnFontNormal);
   EXPECT_EQ(confirm.Done, 1);
+  EXPECT_EQ(NormalFont->Name(), "Arial");
   EXPECT_EQ(host.GridFont, NormalFont.get());
   EXPECT_EQ(host.FullFont, nullptr);
   TColor expected[5];
@@ -286,24 +292,105 @@ TEST(ScanButtonText, IsTheQuotedCommandOfTheHelpText) {
   EXPECT_EQ(ScanButtonText("no quoted word here"), "");
 }
 
+// The font dialog's texts come from the tables in the language asked for,
+// English where they lack it, the refusal naming the limits.
+TEST(FontDialogTexts, AreTheTablesTextsInTheLanguageAsked) {
+  RegisterLanguageStrings();
+  struct TCase {
+    const char* Language;
+    int MinSize, MaxSize;
+    const char* Button;
+    const char* Refusal;
+  };
+  const TCase cases[] = {
+      {"en", 7, 15, "Colour...", "Size must be between 7 and 15 points."},
+      {"de", 7, 0, "Colour...", "Size must be at least 7 points."},
+      {"fr", 7, 15, "Couleur...", "La taille doit \xEAtre comprise entre 7 et 15 points."},
+      {"fr", 6, 0, "Couleur...", "La taille doit \xEAtre d'au moins 6 points."},
+  };
+  for (const TCase& c : cases) {
+    const TFontDialogTexts texts = FontDialogTexts(c.Language, c.MinSize, c.MaxSize);
+    EXPECT_EQ(texts.ColorButton, c.Button) << c.Language;
+    EXPECT_EQ(texts.SizeRefused, c.Refusal) << c.Language;
+  }
+}
+
+// The help page's list of options: each entry a tab and what it holds, its
+// lines joined.
+struct THelpOptionEntry {
+  std::string Tab;
+  std::string Text;
+};
+
+std::vector<THelpOptionEntry> HelpOptionEntries(const std::string& Code) {
+  const std::string page = ReadFileBytes(std::string(WT_SOURCE_DIR) + "/resources/help/" + Code +
+                                         "/tidor/support/version1.020b/help.htm");
+  const size_t from = page.find("ptions</h2>");
+  if (from == std::string::npos)
+    return {};
+  const std::string list = page.substr(from, page.find("</dl>", from) - from);
+  std::vector<THelpOptionEntry> entries;
+  for (size_t at = list.find("<dt>"); at != std::string::npos; at = list.find("<dt>", at + 1)) {
+    const size_t tabEnd = list.find("</dt>", at);
+    std::string text = list.substr(tabEnd, list.find("</dd>", tabEnd) - tabEnd);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    entries.push_back({list.substr(at + 4, tabEnd - at - 4), text});
+  }
+  return entries;
+}
+
+// The caption of the options tab that holds the control, as the tab shows it.
+std::string TabOf(TControl* Control) {
+  for (TWinControl* parent = Control->Parent(); parent != nullptr; parent = parent->Parent())
+    if (auto* tab = dynamic_cast<TTabSheet*>(parent))
+      return Cp1252ToUtf8(Trim(tab->Caption()));
+  return "";
+}
+
 // The help page's list of options names the tabs of the options page, in
-// their order, in each language.
-TEST_F(WizardTest, TheHelpPagesListTheOptionTabsAsTheyAre) {
+// their order, and tells each option under the tab that holds its control,
+// in each language.
+TEST_F(WizardTest, TheHelpPagesListEachOptionUnderItsTab) {
+  struct TOption {
+    const char* Control;
+    const char* English;
+    const char* French;
+  };
+  const TOption options[] = {
+      {"btnFontNormal", "fonts", "polices"},
+      {"btnColorFull", "background colours", "couleurs de fond"},
+      {"cbxSilent", "arrival beep", "bip d'arriv\u00e9e"},
+      {"sliderHintHide", "tips", "bulles d'aide"},
+      {"sliderTimeout", "time between two requests", "temps entre deux requ\u00eates"},
+      {"sliderMaxRequest", "requests may run at once", "requ\u00eates simultan\u00e9es"},
+      {"sliderMaxAge", "hours", "heures"},
+      {"sliderMaxNews", "number of items", "nombre de news"},
+      {"btnClearAllCacheData", "copies of changed pages", "copies de pages chang\u00e9es"},
+      {"cbxEnableProxy", "proxy of your own", "proxy \u00e0 vous"},
+      {"cbUseScript", "proxy script", "script de proxy"},
+      {"cbxLanguage", "English or French", "Anglais ou fran\u00e7ais"},
+  };
   for (const auto& [language, code] : {std::pair{0, "en"}, std::pair{1000, "fr"}}) {
     host.Settings.SetLanguage(language);
     wizard->ApplyLanguage(&host.Settings);
-    std::vector<std::string> tabs;
+    const std::vector<THelpOptionEntry> entries = HelpOptionEntries(code);
+    std::vector<std::string> tabs, listed;
     for (int i = 0; i < wizard->pgcOptions->PageCount(); ++i)
       tabs.push_back(Cp1252ToUtf8(Trim(wizard->pgcOptions->Pages(i)->Caption())));
-    const std::string page = ReadFileBytes(std::string(WT_SOURCE_DIR) + "/resources/help/" + code +
-                                           "/tidor/support/version1.020b/help.htm");
-    const size_t from = page.find("ptions</h2>");
-    ASSERT_NE(from, std::string::npos) << code;
-    const std::string list = page.substr(from, page.find("</dl>", from) - from);
-    std::vector<std::string> named;
-    for (size_t at = list.find("<dt>"); at != std::string::npos; at = list.find("<dt>", at + 1))
-      named.push_back(list.substr(at + 4, list.find("</dt>", at) - at - 4));
-    EXPECT_EQ(named, tabs) << code;
+    for (const THelpOptionEntry& entry : entries)
+      listed.push_back(entry.Tab);
+    EXPECT_EQ(listed, tabs) << code;
+    for (const TOption& option : options) {
+      auto* control = dynamic_cast<TControl*>(wizard->FindComponent(option.Control));
+      ASSERT_NE(control, nullptr) << option.Control;
+      const std::string words = language == 0 ? option.English : option.French;
+      std::vector<std::string> tellers;
+      for (const THelpOptionEntry& entry : entries)
+        if (entry.Text.find(words) != std::string::npos)
+          tellers.push_back(entry.Tab);
+      EXPECT_EQ(tellers, std::vector<std::string>{TabOf(control)})
+          << code << ": \"" << words << "\" for " << option.Control;
+    }
   }
 }
 
