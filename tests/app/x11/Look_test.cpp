@@ -1,8 +1,10 @@
 // How the running program's windows look to a user: the colour dialog opens
 // on the colour in use and the whole of a grid takes a new one, a disabled
 // field looks disabled, the news count slider moves by its step, the
-// first-run date columns show a whole date, and the toolkit's dialogs speak
+// first-run date columns show a whole date, the font dialog opens on the
+// font in use and offers the sizes it takes, and the toolkit's dialogs speak
 // the desktop's language. Screenshots stay in <build>/screenshots for review.
+#include "platform/rtl/Inifiles.h"
 #include "tests/app/x11/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,7 @@ constexpr TSpot ConnectionTab{221, 64};
 constexpr TSpot EnableProxy{70, 200};
 constexpr TSpot NewsCountThumb{142, 213};
 constexpr TSpot FontButton{289, 116};
+constexpr TSpot FullFontButton{289, 168};
 // The proxy port field inside its frame, and a spot of its face that its
 // text leaves free.
 const std::string PortField = "76x18+147+248";
@@ -148,6 +151,24 @@ protected:
     ASSERT_TRUE(NoVisibleWindow(display, "Select Color"));
   }
 
+  // The font dialog opened by a button of the options page, with the keys
+  // typed into it before its OK; whether it took the OK.
+  bool ChooseFont(TSpot button, const std::string& keys, const std::string& photo) const {
+    Press(wizard, button);
+    const unsigned long dialog = Window("Select Font");
+    if (dialog == 0)
+      return false;
+    Photograph(dialog, photo);
+    if (!keys.empty())
+      X("key " + keys);
+    X("key Return");
+    if (NoVisibleWindow(display, "Select Font"))
+      return true;
+    // A refusal: its box and then the dialog go.
+    X("key Return Escape");
+    return false;
+  }
+
   std::optional<TProgram> program;
   unsigned long main = 0;
   unsigned long wizard = 0;
@@ -248,6 +269,29 @@ TEST_F(ProgramLook, TheFirstRunDateColumnsShowAWholeDate) {
   EXPECT_TRUE(EndsBeforeTheColumn(fullPhoto, {0, fullWidth, 42, 86})) << "full mode cuts a date";
   program->Signal(SIGTERM);
   ASSERT_EQ(program->Wait(Patience), 0);
+}
+
+// The first-run grid font is "Arial", which the system may draw with a
+// substitute of another name: the dialog opens on the font drawn, and its OK
+// keeps "Arial". The size list goes from 7 to 14 points, the sizes the dialog
+// takes, so its last and first entries are taken at once.
+TEST_F(ProgramLook, TheFontDialogOpensOnTheFontInUseAndOffersTheSizesItTakes) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheOptionsPage());
+  EXPECT_TRUE(ChooseFont(FontButton, "", "look-font-dialog-opens.png"));
+  EXPECT_TRUE(ChooseFont(FontButton, "alt+s Next Next Next", "look-font-dialog-normal.png"))
+      << "the last size offered was refused";
+  EXPECT_TRUE(ChooseFont(FullFontButton, "alt+s Prior Prior Prior", "look-font-dialog-full.png"))
+      << "the first size offered was refused";
+  Photograph(wizard, "look-font-samples.png");
+  Click(wizard, OptionsOk);
+  Click(wizard, WizardClose);
+  program->Signal(SIGTERM);
+  ASSERT_EQ(program->Wait(Patience), 0);
+  TIniFile ini(folder.File("welkatidor.INI"));
+  EXPECT_EQ(ini.ReadString("Font.Normal", "Name", ""), "Arial");
+  EXPECT_EQ(ini.ReadString("Font.Normal", "Size", ""), "14");
+  EXPECT_EQ(ini.ReadString("Font.Fullmode", "Name", ""), "Arial");
+  EXPECT_EQ(ini.ReadString("Font.Fullmode", "Size", ""), "7");
 }
 
 // On a French desktop the toolkit's dialogs and the font dialog's refusal of
