@@ -307,6 +307,7 @@ void TfrmWizard::ApplyLanguage(CSystemConfigurator* Settings) {
 }
 
 TFontDialogTexts FontDialogTexts(const std::string& Language, int MinSize, int MaxSize) {
+  RegisterLanguageStrings();
   const unsigned base = static_cast<unsigned>(CTextResources::GetTableLanguage(Language));
   const AnsiString refusal =
       LoadStr(base + (MaxSize > 0 ? FontDialogSizeBetweenText : FontDialogSizeAtLeastText));

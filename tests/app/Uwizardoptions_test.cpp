@@ -9,7 +9,6 @@
 #include "engine/Htmltools.h"
 #include "platform/rtl/Codepage.h"
 #include "platform/rtl/Inifiles.h"
-#include "resources/Languagestrings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -295,7 +294,6 @@ TEST(ScanButtonText, IsTheQuotedCommandOfTheHelpText) {
 // The font dialog's texts come from the tables in the language asked for,
 // English where they lack it, the refusal naming the limits.
 TEST(FontDialogTexts, AreTheTablesTextsInTheLanguageAsked) {
-  RegisterLanguageStrings();
   struct TCase {
     const char* Language;
     int MinSize, MaxSize;
