@@ -46,6 +46,9 @@ constexpr TSpot FullFontButton{289, 168};
 // text leaves free.
 const std::string PortField = "76x18+147+248";
 constexpr TSpot PortFieldFace{215, 257};
+// In the font dialog, French or English.
+constexpr TSpot FontDialogColour{367, 336};
+constexpr TSpot FontDialogCancel{448, 336};
 // In the full-mode window.
 constexpr TSpot FullGridEmpty{250, 150};
 
@@ -331,7 +334,14 @@ TEST_F(ProgramLook, TheSystemsDialogsSpeakTheDesktopsLanguage) {
   if (refusal != 0)
     Photograph(refusal, "look-font-size-refused-fr.png");
   X("key Return");
+  // The program's own colour button among the toolkit's. Without a window
+  // manager the keyboard need not come back to the font dialog after the
+  // colour dialog, so the font dialog goes by its cancel button.
+  Press(chooser, FontDialogColour);
+  EXPECT_NE(Window("S.*lectionner une couleur"), 0u) << "no colour button in the font dialog";
   X("key Escape");
+  EXPECT_TRUE(NoVisibleWindow(display, "S.*lectionner une couleur"));
+  Press(chooser, FontDialogCancel);
   EXPECT_TRUE(NoVisibleWindow(display, fonts));
   program->Signal(SIGTERM);
   ASSERT_EQ(program->Wait(Patience), 0);
