@@ -7,9 +7,15 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
 
 bool GfxDisplayNamed() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -77,4 +83,72 @@ TGfxPixels GfxBitmapPixels(HBITMAP Bitmap) {
   pixels.Stride = Bitmap->BottomUp ? -Bitmap->Stride : Bitmap->Stride;
   pixels.BitCount = Bitmap->BitCount;
   return pixels;
+}
+
+std::string GfxDisplayProblem() {
+  if (!GfxDisplayNamed())
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set.";
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0')
+    return {};
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool opened = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  if (opened)
+    return {};
+  const char* name = std::getenv("DISPLAY");
+  return std::string("the display '") + (name ? name : "") + "' cannot be opened.";
+}
+
+namespace {
+
+// The toolkit tells of a thread the system refused only in a warning, and
+// then waits for that thread for ever: while the drawing threads start the
+// refusal is noted, later the program is told.
+QtMessageHandler PreviousMessageHandler = nullptr;
+void (*OnLaterThreadRefusal)() = nullptr;
+bool StartingDrawingThreads = false;
+bool ThreadRefused = false;
+
+void WatchForThreadRefusal(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+  if (PreviousMessageHandler != nullptr)
+    PreviousMessageHandler(type, context, message);
+  if (!message.startsWith("QThread::start: Thread creation error"))
+    return;
+  ThreadRefused = true;
+  if (!StartingDrawingThreads && OnLaterThreadRefusal != nullptr)
+    OnLaterThreadRefusal();
+}
+
+} // namespace
+
+void GfxWatchForThreadRefusal(void (*OnRefused)()) {
+  OnLaterThreadRefusal = OnRefused;
+  PreviousMessageHandler = qInstallMessageHandler(&WatchForThreadRefusal);
+}
+
+// The toolkit draws large images with its pool of threads and waits for
+// their parts. The pool's threads are made now, once, and kept, so that no
+// drawing ever asks for a new one.
+bool GfxStartDrawingThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int count = std::clamp(QThread::idealThreadCount(), 1, 4);
+  pool->setExpiryTimeout(-1);
+  pool->setMaxThreadCount(count);
+  // A refused thread's task stays with the pool: the semaphores outlive us.
+  auto started = std::make_shared<QSemaphore>();
+  auto release = std::make_shared<QSemaphore>();
+  StartingDrawingThreads = true;
+  // The tasks hold their threads until all are up, so each has one of its
+  // own.
+  for (int i = 0; i < count; ++i)
+    pool->start([started, release] {
+      started->release();
+      release->acquire();
+    });
+  StartingDrawingThreads = false;
+  const bool all = !ThreadRefused && started->tryAcquire(count, 30000);
+  release->release(count);
+  return all;
 }

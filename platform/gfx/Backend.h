@@ -20,6 +20,19 @@ void GfxEnsureBackend();
 // Without one, GfxEnsureBackend runs the toolkit offscreen unless
 // QT_QPA_PLATFORM asks otherwise: bitmaps still draw, windows show nowhere.
 bool GfxDisplayNamed();
+// Why the windows could not be seen, empty when they can: no display named
+// (the toolkit would run offscreen, where no window is ever seen), or an X
+// display that cannot be opened (the toolkit would abort). Starts nothing of
+// the toolkit.
+std::string GfxDisplayProblem();
+
+// The toolkit's warnings are watched for a thread the system refused: one
+// refused while GfxStartDrawingThreads runs makes it answer false, one refused
+// later calls OnRefused (the toolkit would wait for that thread for ever).
+void GfxWatchForThreadRefusal(void (*OnRefused)());
+// Starts the toolkit's drawing threads now and for good, so that no drawing
+// ever waits for a thread the system refuses; false when it refuses one.
+bool GfxStartDrawingThreads();
 
 // Screen size from the backend's primary screen (1024 x 768 without one).
 int GfxScreenWidth();
