@@ -20,11 +20,13 @@ void GfxEnsureBackend();
 // Without one, GfxEnsureBackend runs the toolkit offscreen unless
 // QT_QPA_PLATFORM asks otherwise: bitmaps still draw, windows show nowhere.
 bool GfxDisplayNamed();
-// Why the windows could not be seen, empty when they can: no display named
-// (the toolkit would run offscreen, where no window is ever seen), or an X
-// display that cannot be opened (the toolkit would abort). Starts nothing of
-// the toolkit.
-std::string GfxDisplayProblem();
+// Told why the windows could not be seen; it ends the process.
+using TGfxNoDisplay = void (*)(const char* Problem);
+// Starts the toolkit on the display it will use, or tells NoDisplay why it
+// cannot: no display named (the toolkit would run offscreen, where no window
+// is ever seen), an X display or screen that cannot be opened, or a platform
+// the toolkit cannot start (which it would answer with an abort).
+void GfxOpenDisplay(TGfxNoDisplay NoDisplay);
 
 // The toolkit's warnings are watched for a thread the system refused: one
 // refused while GfxStartDrawingThreads runs makes it answer false, one refused

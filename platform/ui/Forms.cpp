@@ -640,13 +640,16 @@ public:
 // At the end of the process. The toolkit ends it from inside the loop when
 // its display goes away, with a code of its own: what the main form saves on
 // close is saved on the way out, and the process ends as a close ends it.
-// After a normal end of the loop the forms are freed, as the class library
-// does when the program finishes.
+// Lost during the start, the display ends the start without writing anything,
+// but the box the start has open is told as a close's would be. After a
+// normal end of the loop the forms are freed, as the class library does when
+// the program finishes.
 void FinishApplication() {
   if (Application == nullptr)
     return;
   if (Application->Running())
     Application->EndWithoutDisplay();
+  ReportOpenBoxes();
   Application->DestroyComponents();
 }
 
@@ -879,8 +882,8 @@ void TApplication::EndWithRefusedThread() {
   std::_Exit(1);
 }
 
-AnsiString TApplication::DisplayProblem() {
-  return GfxDisplayProblem();
+void TApplication::OpenDisplay(void (*NoDisplay)(const char* Problem)) {
+  GfxOpenDisplay(NoDisplay);
 }
 
 void TApplication::GatherMessages() {
