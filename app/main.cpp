@@ -19,7 +19,7 @@ namespace {
 // Without a display the windows would run where nobody sees them, holding the
 // one instance's lock for ever. Nothing has been taken yet; the toolkit may be
 // half started.
-[[noreturn]] void EndWithoutDisplay(const char* Problem) {
+[[noreturn]] void EndForWantOfADisplay(const char* Problem) {
   std::fprintf(stderr, "Welka Tidor needs a display: %s\n", Problem);
   std::fflush(stderr);
   std::_Exit(1);
@@ -30,7 +30,7 @@ namespace {
 int main() {
   // Sorted lists follow the user's collation.
   std::setlocale(LC_COLLATE, "");
-  TApplication::OpenDisplay(&EndWithoutDisplay);
+  TApplication::OpenDisplay(&EndForWantOfADisplay);
   // A start that ends in an exception (no memory for a file, say) ran
   // nothing: its exit code says it failed.
   bool started = false;
