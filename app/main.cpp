@@ -11,18 +11,26 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+
+namespace {
+
+// Without a display the windows would run where nobody sees them, holding the
+// one instance's lock for ever. Nothing has been taken yet; the toolkit may be
+// half started.
+[[noreturn]] void EndForWantOfADisplay(const char* Problem) {
+  std::fprintf(stderr, "Welka Tidor needs a display: %s\n", Problem);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+} // namespace
 
 int main() {
   // Sorted lists follow the user's collation.
   std::setlocale(LC_COLLATE, "");
-  // Without a display the windows would run where nobody sees them, holding
-  // the one instance's lock for ever.
-  const AnsiString displayProblem = TApplication::DisplayProblem();
-  if (!displayProblem.empty()) {
-    std::fprintf(stderr, "Welka Tidor needs a display: %s\n", displayProblem.c_str());
-    return 1;
-  }
+  TApplication::OpenDisplay(&EndForWantOfADisplay);
   // A start that ends in an exception (no memory for a file, say) ran
   // nothing: its exit code says it failed.
   bool started = false;

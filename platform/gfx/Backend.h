@@ -1,10 +1,11 @@
 #pragma once
 // The backend bridge, for platform/ui only: the one application object, the
-// screen, and the way a window's pixels and shape reach the toolkit. No
-// toolkit type appears here: a window surface is an ordinary 32-bit bitmap
-// (HBITMAP from CreateBitmap(w, h, 1, 32, nullptr)) that platform/ui paints
-// into through a memory context (CreateCompatibleDC, SelectObject, TCanvas's
-// SetHandle) and shows from GfxBitmapPixels, which it wraps in a QImage of its own (see
+// display it opens, its drawing threads and messages, the screen, and the way
+// a window's pixels and shape reach the toolkit. No toolkit type appears
+// here: a window surface is an ordinary 32-bit bitmap (HBITMAP from
+// CreateBitmap(w, h, 1, 32, nullptr)) that platform/ui paints into through a
+// memory context (CreateCompatibleDC, SelectObject, TCanvas's SetHandle) and
+// shows from GfxBitmapPixels, which it wraps in a QImage of its own (see
 // TGfxPixels).
 #include "platform/gfx/GdiObjects.h"
 
@@ -20,6 +21,21 @@ void GfxEnsureBackend();
 // Without one, GfxEnsureBackend runs the toolkit offscreen unless
 // QT_QPA_PLATFORM asks otherwise: bitmaps still draw, windows show nowhere.
 bool GfxDisplayNamed();
+// Told why the windows could not be seen; it ends the process.
+using TGfxNoDisplay = void (*)(const char* Problem);
+// Starts the toolkit on the display it will use, or tells NoDisplay why it
+// cannot: no display named (the toolkit would run offscreen, where no window
+// is ever seen), an X display or screen that cannot be opened, or a platform
+// the toolkit cannot start (which it would answer with an abort).
+void GfxOpenDisplay(TGfxNoDisplay NoDisplay);
+
+// The toolkit's warnings are watched for a thread the system refused: one
+// refused while GfxStartDrawingThreads runs makes it answer false, one refused
+// later calls OnRefused (the toolkit would wait for that thread for ever).
+void GfxWatchForThreadRefusal(void (*OnRefused)());
+// Starts the toolkit's drawing threads now and for good, so that no drawing
+// ever waits for a thread the system refuses; false when it refuses one.
+bool GfxStartDrawingThreads();
 
 // Screen size from the backend's primary screen (1024 x 768 without one).
 int GfxScreenWidth();
