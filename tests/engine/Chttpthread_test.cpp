@@ -142,6 +142,7 @@ TEST(HttpTransaction, RequestBytesDirect) {
       {"http://{server}", "/"},
       {"http://{server}/a/b.html", "/a/b.html"},
       {"http://{server}/q?x=1&y=2", "/q?x=1&y=2"},
+      // Were "bad port": a port followed by a query or a fragment.
       {"http://{server}?q=1", "/?q=1"},
       {"http://{server}#f", "/"},
       {"http://{server}/a.html#top", "/a.html"},
@@ -168,33 +169,36 @@ TEST(HttpTransaction, RequestBytesThroughAProxy) {
       {"news.example/a.html", "http://news.example/a.html", "news.example"},
       {"http://h.example:8080/a/b.html", "http://h.example:8080/a/b.html", "h.example:8080"},
       {"h.example:8080/a", "http://h.example:8080/a", "h.example:8080"},
+      // Was "GET HTTP://H.Example" with "Host: H.Example".
       {"HTTP://H.Example", "http://h.example/", "h.example"},
       {"http://h.example:80/a", "http://h.example/a", "h.example"},
+      // An empty port is the default one (was "proto parse failed"); a port
+      // followed by a query or a fragment is one (was "bad port").
       {"http://h.example:/a", "http://h.example/a", "h.example"},
       {"http://h.example:81?q=1", "http://h.example:81/?q=1", "h.example:81"},
       {"http://h.example:81#f", "http://h.example:81/", "h.example:81"},
-      // The host the address names, as a browser reads it; what follows
-      // is its path.
+      // The host the address names, as a browser reads it, and what follows
+      // is its path (was "GET 127.0.0.2://127.0.0.1:81/x", "Host: 127.0.0.1").
       {"http://127.0.0.2://127.0.0.1:81/x", "http://127.0.0.2//127.0.0.1:81/x", "127.0.0.2"},
-      // After '#' all is the fragment, which never goes on the wire.
+      // After '#' all is the fragment, which never goes on the wire (was
+      // "GET http://127.0.0.1#@evil.example:81/x", the proxy's way to
+      // evil.example).
       {"http://127.0.0.1#@evil.example:81/x", "http://127.0.0.1/", "127.0.0.1"},
+      // Userinfo never goes on the wire (was "GET http://a@h.example/").
       {"http://a@h.example/", "http://h.example/", "h.example"},
       {"http://user:secret@h.example:81/a", "http://h.example:81/a", "h.example:81"},
       {"http://h.example/a/./b/../c", "http://h.example/a/c", "h.example"},
       {" http://h.example/a\tb\n/c ", "http://h.example/ab/c", "h.example"},
       {"http://M\xDCNCHEN.example/", "http://xn--mnchen-3ya.example/", "xn--mnchen-3ya.example"},
   };
-  TScriptedServer proxy;
-  proxy.Add({.Bytes = Ok("via proxy")});
-  const std::string port = std::to_string(proxy.Port());
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.Url);
-    const THttpOutcome outcome = Fetch(c.Url, "127.0.0.1", port.c_str());
+    TScriptedServer proxy;
+    proxy.Add({.Bytes = Ok("via proxy")});
+    const THttpOutcome outcome = Fetch(c.Url, "127.0.0.1", std::to_string(proxy.Port()).c_str());
     EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
     EXPECT_EQ(outcome.Body, "via proxy");
-    ASSERT_TRUE(proxy.WaitForConnections(static_cast<int>(i) + 1));
-    EXPECT_EQ(proxy.Request(static_cast<int>(i)), RequestFor(c.Target, c.Host));
+    EXPECT_EQ(proxy.Request(0), RequestFor(c.Target, c.Host));
   }
 }
 
@@ -442,7 +446,7 @@ TEST(HttpTransaction, RedirectsResolveAsBrowsersResolveLinks) {
       {"./g", "/b/c/g"},
       {"g/", "/b/c/g/"},
       {"/g", "/g"},
-      {"?y", "/b/c/d;p?y"},
+      {"?y", "/b/c/d;p?y"}, // was /b/c/?y
       {"g?y", "/b/c/g?y"},
       {"#s", "/b/c/d;p?q"},
       {"g#s", "/b/c/g"},
@@ -478,7 +482,7 @@ TEST(HttpTransaction, RedirectsResolveAsBrowsersResolveLinks) {
       {"g#s/../x", "/b/c/g"},
       // As browsers read it on an http page: a relative reference.
       {"http:g", "/b/c/g"},
-      {".a/b", "/b/c/.a/b"},
+      {".a/b", "/b/c/.a/b"}, // was /b/b
       {"  g\t h ", "/b/c/g%20h"},
   };
   for (const auto& c : cases) {
