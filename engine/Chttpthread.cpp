@@ -87,6 +87,21 @@ const TWsaErrorName WsaErrorNames[] = {
     {10054, "WSAECONNRESET"},
 };
 
+// How the transaction fails an address that is not one.
+struct TUrlRefusal {
+  TUrlFault Fault;
+  THttpErrorClass Class;
+  const char* Message;
+};
+
+const TUrlRefusal UrlRefusals[] = {
+    {ufEmpty, hcUrlEmpty, "Error, url empty."},
+    {ufScheme, hcSchemeParse, "Error, proto parse failed."},
+    {ufHost, hcBadHost, "Error, bad host in URL."},
+    {ufIpv6Host, hcBadHost, "Error, bad host in URL: IPv6 addresses are not supported."},
+    {ufPort, hcBadPort, "Error, bad port in URL."},
+};
+
 // The system error of a failed allocation, as the platform numbers it.
 constexpr int NotEnoughMemory = 8;
 constexpr int ReceivePieceLength = 1023;
@@ -305,10 +320,8 @@ int CHTTPTransaction::RunTransaction(const char* requestUrl) {
 int CHTTPTransaction::RunRequest(const char* requestUrl) {
   ReleaseReceiveBuffer();
   urlParts = {};
-  if (!requestUrl || !*requestUrl) {
-    SetError(hcUrlEmpty, 0, "Error, url empty.");
-    return hcUrlEmpty;
-  }
+  if (!requestUrl || !*requestUrl)
+    return RefuseUrl(ufEmpty);
   if (std::strlen(requestUrl) > MaxUrlLength) {
     SetError(hcUrlTooLong, 0, "Error, url too long.");
     return hcUrlTooLong;
@@ -339,24 +352,11 @@ int CHTTPTransaction::ParseUrl(const char* requestUrl) {
 }
 
 int CHTTPTransaction::RefuseUrl(TUrlFault fault) {
-  switch (fault) {
-  case ufNone:
-    return 0;
-  case ufEmpty:
-    SetError(hcUrlEmpty, 0, "Error, url empty.");
-    return hcUrlEmpty;
-  case ufScheme:
-    SetError(hcSchemeParse, 0, "Error, proto parse failed.");
-    return hcSchemeParse;
-  case ufHost:
-    SetError(hcBadHost, 0, "Error, bad host in URL.");
-    return hcBadHost;
-  case ufIpv6Host:
-    SetError(hcBadHost, 0, "Error, bad host in URL: IPv6 addresses are not supported.");
-    return hcBadHost;
-  case ufPort:
-    SetError(hcBadPort, 0, "Error, bad port in URL.");
-    return hcBadPort;
+  for (const TUrlRefusal& refusal : UrlRefusals) {
+    if (refusal.Fault != fault)
+      continue;
+    SetError(refusal.Class, 0, "%s", refusal.Message);
+    return refusal.Class;
   }
   return 0;
 }

@@ -130,6 +130,21 @@ std::string RequestFor(const std::string& target, const std::string& host) {
          host + "\r\n\r\n";
 }
 
+// Fetches path of server, which answers it with the redirect of head (its
+// header lines) and then with the page "final": the request the redirect
+// led to.
+std::string RedirectedRequest(TScriptedServer& server, const std::string& path,
+                              const std::string& head) {
+  server.Add({.Bytes = head + "\r\n"});
+  server.Add({.Bytes = Ok("final")});
+  const THttpOutcome outcome = Fetch(server.Url(path));
+  EXPECT_EQ(outcome.Calls, 1);
+  EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
+  EXPECT_EQ(outcome.Body, "final");
+  EXPECT_EQ(server.Connections(), 2);
+  return server.Request(1);
+}
+
 } // namespace
 
 // Each address is read once, as a browser reads it: the request target and
@@ -418,17 +433,13 @@ TEST(HttpTransaction, RedirectsAreFollowedOnTheSameTransaction) {
   };
   for (const int code : {301, 302}) {
     for (const auto& c : cases) {
+      SCOPED_TRACE(c.location);
       TScriptedServer server;
       const std::string location = c.location == "ABSOLUTE" ? server.Url("final.html") : c.location;
-      server.Add({.Bytes = "HTTP/1.0 " + std::to_string(code) + " Moved\r\nLocation: " + location +
-                           "\r\nServer: test\r\n\r\n"});
-      server.Add({.Bytes = Ok("final")});
-      const THttpOutcome outcome = Fetch(server.Url(c.path));
-      EXPECT_EQ(outcome.Calls, 1) << c.location;
-      EXPECT_EQ(outcome.Status, 0) << c.location;
-      EXPECT_EQ(outcome.Body, "final");
-      ASSERT_EQ(server.Connections(), 2) << c.location;
-      EXPECT_EQ(server.Request(1), RequestFor(c.target, server.HostPort())) << c.location;
+      EXPECT_EQ(RedirectedRequest(server, c.path,
+                                  "HTTP/1.0 " + std::to_string(code) +
+                                      " Moved\r\nLocation: " + location + "\r\nServer: test\r\n"),
+                RequestFor(c.target, server.HostPort()));
     }
   }
 }
@@ -488,12 +499,9 @@ TEST(HttpTransaction, RedirectsResolveAsBrowsersResolveLinks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Location);
     TScriptedServer server;
-    server.Add({.Bytes = "HTTP/1.0 302 Found\r\nLocation: " + c.Location + "\r\n\r\n"});
-    server.Add({.Bytes = Ok("final")});
-    const THttpOutcome outcome = Fetch(server.Url("b/c/d;p?q"));
-    EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
-    ASSERT_EQ(server.Connections(), 2);
-    EXPECT_EQ(server.Request(1), RequestFor(c.Target, server.HostPort()));
+    EXPECT_EQ(RedirectedRequest(server, "b/c/d;p?q",
+                                "HTTP/1.0 302 Found\r\nLocation: " + c.Location + "\r\n"),
+              RequestFor(c.Target, server.HostPort()));
   }
 }
 
@@ -594,59 +602,44 @@ TEST(HttpTransaction, ProtocolRelativeRedirectsGoToTheirHost) {
   EXPECT_EQ(other.Request(0), RequestFor("/page", other.HostPort()));
 }
 
-TEST(HttpTransaction, RedirectsToOtherSchemes) {
-  for (const std::string location :
-       {"https://example.org/a.html", "ftp://example.org/", "mailto:news@example.org"}) {
-    SCOPED_TRACE(location);
-    TScriptedServer server;
-    server.Add({.Bytes = "HTTP/1.0 301 Moved\r\nLocation: " + location + "\r\n\r\n"});
-    const THttpOutcome outcome = Fetch(server.Url("a.html"));
-    EXPECT_EQ(outcome.Status, -2);
-    EXPECT_EQ(outcome.ErrorClass, 13);
-    EXPECT_EQ(outcome.ErrorMessage, "Redirected to another scheme than http: " + location);
-    EXPECT_EQ(server.Connections(), 1);
-  }
-  struct Case {
-    std::string location, target;
-  };
-  for (const Case& c : {Case{"HTTP://HOST/final.html", "/final.html"},
-                        Case{"/go?to=http://example.org/", "/go?to=http://example.org/"}}) {
-    SCOPED_TRACE(c.location);
-    TScriptedServer server;
-    std::string location = c.location;
-    if (location.starts_with("HTTP://HOST"))
-      location.replace(7, 4, server.HostPort());
-    server.Add({.Bytes = "HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n"});
-    server.Add({.Bytes = Ok("final")});
-    const THttpOutcome outcome = Fetch(server.Url("a.html"));
-    EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
-    ASSERT_EQ(server.Connections(), 2);
-    EXPECT_EQ(server.Request(1), RequestFor(c.target, server.HostPort()));
-  }
-}
-
-// A location that is no usable address fails the hop as a request of that
-// address would fail, before anything is sent.
-TEST(HttpTransaction, RedirectsToUnusableAddresses) {
+// A location of another scheme fails clearly; one that is no usable address
+// fails the hop as a request of that address would, before it is sent.
+TEST(HttpTransaction, RedirectsToOtherSchemesAndUnusableAddresses) {
+  const std::string otherScheme = "Redirected to another scheme than http: ";
   struct Case {
     std::string Location;
-    int ErrorClass;
+    int Status, ErrorClass;
     std::string Message;
   };
   const Case cases[] = {
-      {"http://[::1]/a", 7, "Error, bad host in URL: IPv6 addresses are not supported."},
-      {"//127.0.0.1 evil.example/a", 7, "Error, bad host in URL."},
-      {"http://127.0.0.1:81:82/a", 8, "Error, bad port in URL."},
+      {"https://example.org/a.html", -2, 13, otherScheme + "https://example.org/a.html"},
+      {"ftp://example.org/", -2, 13, otherScheme + "ftp://example.org/"},
+      {"mailto:news@example.org", -2, 13, otherScheme + "mailto:news@example.org"},
+      {"http://[::1]/a", -1, 7, "Error, bad host in URL: IPv6 addresses are not supported."},
+      {"//127.0.0.1 evil.example/a", -1, 7, "Error, bad host in URL."},
+      {"http://127.0.0.1:81:82/a", -1, 8, "Error, bad port in URL."},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Location);
     TScriptedServer server;
     server.Add({.Bytes = "HTTP/1.0 301 Moved\r\nLocation: " + c.Location + "\r\n\r\n"});
     const THttpOutcome outcome = Fetch(server.Url("a.html"));
-    EXPECT_EQ(outcome.Status, -1);
+    EXPECT_EQ(outcome.Status, c.Status);
     EXPECT_EQ(outcome.ErrorClass, c.ErrorClass);
     EXPECT_EQ(outcome.ErrorMessage, c.Message);
     EXPECT_EQ(server.Connections(), 1);
+  }
+  struct Followed {
+    std::string Location, Target;
+  };
+  for (const Followed& c : {Followed{"HTTP://{server}/final.html", "/final.html"},
+                            Followed{"/go?to=http://example.org/", "/go?to=http://example.org/"}}) {
+    SCOPED_TRACE(c.Location);
+    TScriptedServer server;
+    EXPECT_EQ(RedirectedRequest(
+                  server, "a.html",
+                  "HTTP/1.0 302 Found\r\nLocation: " + WithServer(c.Location, server) + "\r\n"),
+              RequestFor(c.Target, server.HostPort()));
   }
 }
 
@@ -746,12 +739,8 @@ TEST(HttpTransaction, HeaderFieldsAreFoundByNameAtLineStarts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TScriptedServer server;
-    server.Add({.Bytes = "HTTP/1.0 302 Found\r\n" + c.Fields + "\r\n"});
-    server.Add({.Bytes = Ok("final")});
-    const THttpOutcome outcome = Fetch(server.Url("a/b.html"));
-    EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
-    ASSERT_EQ(server.Connections(), 2);
-    EXPECT_EQ(server.Request(1), RequestFor(c.Target, server.HostPort()));
+    EXPECT_EQ(RedirectedRequest(server, "a/b.html", "HTTP/1.0 302 Found\r\n" + c.Fields),
+              RequestFor(c.Target, server.HostPort()));
   }
 
   // A coding named after a NUL byte still keeps the compressed body's zero
