@@ -7,6 +7,7 @@
 #include "platform/rtl/Messages.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/WindowImpl.h"
+#include "resources/Messagestrings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -908,16 +909,15 @@ void TApplication::EndWithoutDisplay() {
   if (!terminated)
     CloseMainFormFromOutside();
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(ExitCode);
 }
 
 // The toolkit would wait for the refused thread for ever, and its pool for
 // its lost threads at exit: nothing of the exit's clean-up runs. Off the
 // main thread the close path cannot run, and the files stay as they were.
 void TApplication::EndWithRefusedThread() {
-  WriteMessageToStandardError("The system refused a thread that the windows need; the program "
-                              "cannot run.",
-                              Title.empty() ? "Error" : Title.c_str());
+  WriteMessageToStandardError(MessageText(msgThreadRefused).c_str(),
+                              Title.empty() ? MessageText(msgError).c_str() : Title.c_str());
   unwatched = true;
   if (!terminated && IsMainThread())
     CloseMainFormFromOutside();
@@ -938,6 +938,20 @@ AnsiString TApplication::DisplayProblem() {
     return {};
   const char* name = std::getenv("DISPLAY");
   return AnsiString("the display '") + (name ? name : "") + "' cannot be opened.";
+}
+
+TGatheredMessages::TGatheredMessages() {
+  Application->GatherMessages();
+}
+
+// No exception leaves a destructor: a box that cannot be shown is told as an
+// event's exception is.
+TGatheredMessages::~TGatheredMessages() {
+  try {
+    Application->ShowGatheredMessages();
+  } catch (...) {
+    HandleEventException();
+  }
 }
 
 void TApplication::GatherMessages() {
