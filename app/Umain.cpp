@@ -132,8 +132,7 @@ void TfrmMain::Construct(const AnsiString& exePath) {
   for (const AnsiString& file : {settings->iniFile, settings->sourcesFile, settings->newsFile})
     DeleteLeftoverTemporaries(file);
   if (!settings->Load())
-    MessageBox(UnreadableSettingsText(settings->iniFile).c_str(), MessageText(msgError).c_str(),
-               MB_ICONERROR);
+    ShowReport(UnreadableSettingsText(settings->iniFile), msgError);
   settings->CheckWindowPositions();
   NewsExtractor::SetMaxRequest(settings->maxRequest);
   pnlDebug->SetVisible(settings->debug);

@@ -165,10 +165,6 @@ bool PathTaken(const AnsiString& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path.c_str(), error));
 }
 
-void Tell(const AnsiString& text, TMessageId caption, int icon) {
-  MessageBox(text.c_str(), MessageText(caption).c_str(), MB_OK | icon);
-}
-
 // Moves a file that was not loaded whole out of the way of the one about to be
 // written, beside itself, and says where; false when it cannot be moved, and
 // then it must not be overwritten either.
@@ -179,18 +175,17 @@ bool SetFileAside(const AnsiString& fileName, TMessageId what) {
   for (int n = 2; PathTaken(aside) && n <= 99; ++n)
     aside = fileName + ".unread" + std::to_string(n);
   if (PathTaken(aside) || !RenameFile(fileName, aside)) {
-    Tell(MessageText(msgFileNotSetAside, {MessageText(what), fileName}), msgError, MB_ICONERROR);
+    ShowReport(MessageText(msgFileNotSetAside, {MessageText(what), fileName}), msgError);
     return false;
   }
-  Tell(MessageText(msgFileSetAside, {MessageText(what), fileName, aside}), msgWarning,
-       MB_ICONWARNING);
+  ShowReport(MessageText(msgFileSetAside, {MessageText(what), fileName, aside}), msgWarning);
   return true;
 }
 
 // Reported at the start; the save sets the file aside.
 void ReportUnreadable(const AnsiString& fileName, TMessageId what, AnsiString& unreadFile) {
   unreadFile = fileName;
-  Tell(MessageText(msgFileUnreadable, {MessageText(what), fileName}), msgError, MB_ICONERROR);
+  ShowReport(MessageText(msgFileUnreadable, {MessageText(what), fileName}), msgError);
 }
 
 // A line far longer than any field written ends the reading; what was read
@@ -200,7 +195,7 @@ void ReportTooLong(const TLineReader& reader, const AnsiString& fileName, TMessa
   if (!reader.TooLong())
     return;
   unreadFile = fileName;
-  Tell(MessageText(msgLineTooLong, {MessageText(what), fileName}), msgError, MB_ICONERROR);
+  ShowReport(MessageText(msgLineTooLong, {MessageText(what), fileName}), msgError);
 }
 
 // The data file to read, null when there is none to read. Whatever is

@@ -29,20 +29,12 @@ template <typename T> bool FirstTime(const T& key) {
   return told.insert(key).second;
 }
 
-void Warn(const AnsiString& text) {
-  MessageBox(text.c_str(), MessageText(msgWarning).c_str(), MB_OK | MB_ICONWARNING);
-}
-
-void Fail(const AnsiString& text) {
-  MessageBox(text.c_str(), MessageText(msgError).c_str(), MB_OK | MB_ICONERROR);
-}
-
 // Once per file system, of the first folder met there.
 void NoteFolderWithoutSync(const AnsiString& fileName) {
   const AnsiString folder = FolderOfSaved(fileName);
   struct stat st;
   if (stat(folder.c_str(), &st) == 0 && FirstTime(st.st_dev))
-    Warn(MessageText(msgFolderWithoutSync, {folder}));
+    ShowReport(MessageText(msgFolderWithoutSync, {folder}), msgWarning);
 }
 
 bool AnythingAt(const AnsiString& path) {
@@ -51,6 +43,11 @@ bool AnythingAt(const AnsiString& path) {
 }
 
 } // namespace
+
+void ShowReport(const AnsiString& text, TMessageId caption) {
+  MessageBox(text.c_str(), MessageText(caption).c_str(),
+             MB_OK | (caption == msgError ? MB_ICONERROR : MB_ICONWARNING));
+}
 
 AnsiString SaveFailureText(TMessageId what, const AnsiString& fileName, TSafeWrite outcome) {
   const AnsiString kind = MessageText(what);
@@ -66,7 +63,7 @@ bool ReportSave(TMessageId what, const AnsiString& fileName, TSafeWrite outcome)
     NoteFolderWithoutSync(fileName);
   if (outcome == TSafeWrite::Durable || outcome == TSafeWrite::NoFolderSync)
     return true;
-  Fail(SaveFailureText(what, fileName, outcome));
+  ShowReport(SaveFailureText(what, fileName, outcome), msgError);
   return false;
 }
 
@@ -77,5 +74,5 @@ void ReportCopySave(const AnsiString& fileName, TSafeWrite outcome) {
     return;
   const AnsiString folder = FolderOfSaved(fileName);
   if (FirstTime(folder))
-    Fail(MessageText(msgCopiesUnsynced, {folder}));
+    ShowReport(MessageText(msgCopiesUnsynced, {folder}), msgError);
 }

@@ -7,6 +7,9 @@
 #include "platform/rtl/Fileutils.h"
 #include "resources/Messagestrings.h"
 
+// A box of the program's own, an error (msgError) or a warning (msgWarning),
+// with its title and icon.
+void ShowReport(const AnsiString& text, TMessageId caption);
 // What a box says of a data file (msgSourcesFile, msgNewsFile,
 // msgSettingsFile) that could not be saved: that the file there before is
 // unchanged, that nothing was written where there was none, or that the new
