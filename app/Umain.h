@@ -232,7 +232,6 @@ private:
   void AddGraphPoints();
   void AppendRequestLog(const AnsiString& line) const;
   void OpenMenuItemLink();
-  // replaced: the file was written but may not be on the disk.
   // The proxy settings to the proxy configuration, the hint timings to the
   // application.
   void ApplyConnectionAndHints();

@@ -182,20 +182,20 @@ bool SetFileAside(const AnsiString& fileName, TMessageId what) {
   return true;
 }
 
-// Reported at the start; the save sets the file aside.
-void ReportUnreadable(const AnsiString& fileName, TMessageId what, AnsiString& unreadFile) {
+// Reported at the start in the words of message; the save sets the file
+// aside.
+void ReportUnreadable(const AnsiString& fileName, TMessageId what, AnsiString& unreadFile,
+                      TMessageId message = msgFileUnreadable) {
   unreadFile = fileName;
-  ShowReport(MessageText(msgFileUnreadable, {MessageText(what), fileName}), msgError);
+  ShowReport(MessageText(message, {MessageText(what), fileName}), msgError);
 }
 
 // A line far longer than any field written ends the reading; what was read
-// before it stays loaded, and the save sets the file aside.
+// before it stays loaded.
 void ReportTooLong(const TLineReader& reader, const AnsiString& fileName, TMessageId what,
                    AnsiString& unreadFile) {
-  if (!reader.TooLong())
-    return;
-  unreadFile = fileName;
-  ShowReport(MessageText(msgLineTooLong, {MessageText(what), fileName}), msgError);
+  if (reader.TooLong())
+    ReportUnreadable(fileName, what, unreadFile, msgLineTooLong);
 }
 
 // The data file to read, null when there is none to read. Whatever is
