@@ -940,20 +940,6 @@ AnsiString TApplication::DisplayProblem() {
   return AnsiString("the display '") + (name ? name : "") + "' cannot be opened.";
 }
 
-TGatheredMessages::TGatheredMessages() {
-  Application->GatherMessages();
-}
-
-// No exception leaves a destructor: a box that cannot be shown is told as an
-// event's exception is.
-TGatheredMessages::~TGatheredMessages() {
-  try {
-    Application->ShowGatheredMessages();
-  } catch (...) {
-    HandleEventException();
-  }
-}
-
 void TApplication::GatherMessages() {
   gathering = true;
 }
@@ -980,6 +966,20 @@ void TApplication::ShowGatheredMessages() {
   for (const TGathered& g : held)
     text += (text.empty() ? "" : "\n\n") + g.Text;
   ShowMessageBox(text.c_str(), lead.Caption.c_str(), lead.Flags);
+}
+
+TGatheredMessages::TGatheredMessages() {
+  Application->GatherMessages();
+}
+
+// No exception leaves a destructor: a box that cannot be shown is told as an
+// event's exception is.
+TGatheredMessages::~TGatheredMessages() {
+  try {
+    Application->ShowGatheredMessages();
+  } catch (...) {
+    HandleEventException();
+  }
 }
 
 // Hints: a pause over a control with a hint shows it; moving to another
