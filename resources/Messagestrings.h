@@ -1,8 +1,8 @@
 #pragma once
 // The program's own messages, which the windows' texts do not hold: what it
 // tells of its files at the start and at a close, its warnings of folders it
-// cannot sync and of a thread the system refused. English at ids 200 to 219,
-// French at 1200 to 1219, Windows-1252 text with %1, %2, ... where the
+// cannot sync and of a thread the system refused. English at ids 300 to 319,
+// French at 1300 to 1319, Windows-1252 text with %1, %2, ... where the
 // arguments go. The engine reports through them too, so they live apart from
 // the windows' texts and follow a language of their own that the program sets
 // with its language setting.
@@ -12,7 +12,7 @@
 #include <initializer_list>
 
 enum TMessageId : unsigned {
-  msgError = 200,
+  msgError = 300,
   msgWarning,
   // The kinds of data file, as a message names them in place of %1.
   msgSourcesFile,
