@@ -8,6 +8,7 @@
 #include "engine/Newsdata.h"
 #include "engine/Newsextractor.h"
 #include "engine/Newstools.h"
+#include "engine/Savereport.h"
 #include "engine/Usdkthreadurllauncher.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Kernel.h"
@@ -131,7 +132,7 @@ void TfrmMain::Construct(const AnsiString& exePath) {
   for (const AnsiString& file : {settings->iniFile, settings->sourcesFile, settings->newsFile})
     DeleteLeftoverTemporaries(file);
   if (!settings->Load())
-    MessageBox(UnreadableSettingsText(settings->iniFile).c_str(), "Welka Tidor", MB_ICONERROR);
+    ShowReport(UnreadableSettingsText(settings->iniFile), msgError);
   settings->CheckWindowPositions();
   NewsExtractor::SetMaxRequest(settings->maxRequest);
   pnlDebug->SetVisible(settings->debug);
@@ -196,17 +197,18 @@ void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
   sources->DetachNotifiers();
   // Every file is saved before a box waits on anyone: the reports of the
   // saves, the source list's own among them, come together at the end.
-  Application->GatherMessages();
-  sources->SaveSources(settings->sourcesFile);
+  const TGatheredMessages gathered;
+  bool saved = sources->SaveSources(settings->sourcesFile);
   filter->SetKeywords("");
-  sources->SaveNews(settings->newsFile);
+  saved = sources->SaveNews(settings->newsFile) == 0 && saved;
   for (int col = 0; col < 3; ++col)
     settings->newsColWidth[col] = sgNews->ColWidths(col);
   settings->mainLeft = Left();
   settings->mainTop = Top();
-  if (!settings->Save())
-    ReportSaveFailure(settings->iniFile, settings->SaveReplacedFile());
-  Application->ShowGatheredMessages();
+  saved = ReportSave(msgSettingsFile, settings->iniFile, settings->Save()) && saved;
+  // A close that nobody watches tells in its exit code that its failures,
+  // written on standard error, cost a file.
+  ExitCode = saved ? 0 : SaveFailedExitCode;
 }
 
 void TfrmMain::ApplyConnectionAndHints() {
@@ -216,12 +218,6 @@ void TfrmMain::ApplyConnectionAndHints() {
   Application->HintHidePause = settings->hintHidePause;
   Application->HintShortPause = settings->hintShortPause;
   Application->HintPause = settings->hintPause;
-}
-
-void TfrmMain::ReportSaveFailure(const AnsiString& fileName, bool replaced) {
-  const AnsiString text =
-      SaveFailureText("settings", fileName, replaced ? TSafeWrite::Unsynced : TSafeWrite::OldKept);
-  MessageBox(text.c_str(), "Welka Tidor", MB_OK | MB_ICONERROR);
 }
 
 void TfrmMain::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {

@@ -40,6 +40,10 @@ private:
   TfrmMain* owner; // not owned
 };
 
+// The exit code of a run whose close could not save every file (1 is a start
+// that could not run).
+constexpr int SaveFailedExitCode = 2;
+
 // Milliseconds of a clock that never goes back and never wraps in practice.
 using TMillisecondClock = std::function<uint64_t()>;
 
@@ -228,8 +232,6 @@ private:
   void AddGraphPoints();
   void AppendRequestLog(const AnsiString& line) const;
   void OpenMenuItemLink();
-  // replaced: the file was written but may not be on the disk.
-  void ReportSaveFailure(const AnsiString& fileName, bool replaced);
   // The proxy settings to the proxy configuration, the hint timings to the
   // application.
   void ApplyConnectionAndHints();

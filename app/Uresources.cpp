@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Resources.h"
 #include "resources/Languagestrings.h"
+#include "resources/Messagestrings.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ CTextResources::CTextResources() : strings(std::make_unique<TStringList>()) {
 bool CTextResources::Load(int32_t language) {
   if (language != English && language != French && language != German)
     language = English;
+  // The program's own messages speak the language of its windows.
+  SetMessageLanguage(language);
   strings->Clear();
   char buffer[TextBufferSize];
   for (int32_t i = 0; i < StringCount; ++i) {

@@ -4,6 +4,7 @@
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Inifiles.h"
 #include "platform/ui/Forms.h"
+#include "resources/Messagestrings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -201,10 +202,9 @@ bool CSystemConfigurator::Load() {
   return !keepIniFile;
 }
 
-bool CSystemConfigurator::Save() {
-  saveReplacedFile = false;
+TSafeWrite CSystemConfigurator::Save() {
   if (keepIniFile)
-    return true;
+    return TSafeWrite::Durable;
   try {
     // Every key is set in memory and the file replaced once, so that what a
     // kill or a full disk leaves is the old file or the new one, never a mix.
@@ -216,20 +216,17 @@ bool CSystemConfigurator::Save() {
     ini.WriteString("Font.Normal", "Bkg", std::to_string(NormalBkgColor));
     ini.WriteString("Font.Fullmode", "Bkg", std::to_string(FullModeBkgColor));
     ini.UpdateFile();
+    return ini.LastWrite();
   } catch (const EIniFileUnsynced&) {
-    saveReplacedFile = true;
-    return false;
+    return TSafeWrite::Unsynced;
   } catch (const std::exception&) {
     // An unreadable or unwritable file, whatever the cause.
-    return false;
+    return TSafeWrite::OldKept;
   }
-  return true;
 }
 
 AnsiString UnreadableSettingsText(const AnsiString& iniFile) {
-  return "The settings file " + iniFile +
-         " could not be read. The program runs on its default settings and leaves the file "
-         "as it is.";
+  return MessageText(msgSettingsUnreadable, {iniFile});
 }
 
 void CSystemConfigurator::SetLanguage(int32_t value) {

@@ -4,6 +4,7 @@
 // directly in between. Beside it, the grids' process-wide fonts and colours.
 #include "app/Uresources.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/rtl/Fileutils.h"
 
 #include <array>
 #include <cstdint>
@@ -30,13 +31,10 @@ public:
   // a file is there but cannot be read (no permission, a folder, a failing
   // read): every key then has its default.
   bool Load();
-  // Every key but Debug; false when the file cannot be written, or was
-  // written but not synced to the disk (SaveReplacedFile tells which). A file
-  // that Load could not read is left as it is: writing it would rebuild it
-  // from the defaults. The user was told at start, so that is no failure here.
-  bool Save();
-  // After a failed Save: whether the new file replaced the old one all the same.
-  bool SaveReplacedFile() const { return saveReplacedFile; }
+  // Every key but Debug; how the write went (Durable, also for a file that
+  // Load could not read: it is left as it is, as writing it would rebuild it
+  // from the defaults, and the user was told at the start).
+  TSafeWrite Save();
   void SetLanguage(int32_t value);
   // A window position that lies on no monitor goes back to (0, 0).
   void CheckWindowPositions();
@@ -76,7 +74,6 @@ public:
 
 private:
   bool keepIniFile = false;
-  bool saveReplacedFile = false;
 };
 
 // The one message a settings file that is there but cannot be read gets.

@@ -57,5 +57,5 @@ int main() {
   // The windows go while the rest of the program still stands.
   Application->DestroyComponents();
   GifimageFinalization();
-  return started ? 0 : 1;
+  return started ? ExitCode : 1;
 }

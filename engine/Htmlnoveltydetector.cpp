@@ -8,6 +8,7 @@
 
 #include "engine/Htmltools.h"
 #include "engine/Newstools.h"
+#include "engine/Savereport.h"
 #include "engine/Stdblockhash.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Messages.h"
@@ -318,6 +319,7 @@ void CNoveltyDetector::SaveCopy(const AnsiString& page) {
   // A copy in place keeps its number, synced or not, so that no later copy
   // takes the place of one that an item links; the number of a copy that
   // could not be written is used by the next one.
+  ReportCopySave(CopyPath(CopyCounter), outcome);
   LastCopySaved = outcome != TSafeWrite::OldKept;
   if (!LastCopySaved)
     --CopyCounter;

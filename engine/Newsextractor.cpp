@@ -16,6 +16,7 @@
 #include "engine/Htmltools.h"
 #include "engine/Newssource.h"
 #include "engine/Newstools.h"
+#include "engine/Savereport.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Messages.h"
 
@@ -167,46 +168,41 @@ bool PathTaken(const AnsiString& path) {
 // Moves a file that was not loaded whole out of the way of the one about to be
 // written, beside itself, and says where; false when it cannot be moved, and
 // then it must not be overwritten either.
-bool SetFileAside(const AnsiString& fileName, const AnsiString& what) {
+bool SetFileAside(const AnsiString& fileName, TMessageId what) {
   if (!PathTaken(fileName))
     return true;
   AnsiString aside = fileName + ".unread";
   for (int n = 2; PathTaken(aside) && n <= 99; ++n)
     aside = fileName + ".unread" + std::to_string(n);
   if (PathTaken(aside) || !RenameFile(fileName, aside)) {
-    const AnsiString text = "The " + what + " file '" + fileName +
-                            "' could not be read whole and cannot be set aside: it is left as it "
-                            "is and nothing was saved over it.";
-    MessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR);
+    ShowReport(MessageText(msgFileNotSetAside, {MessageText(what), fileName}), msgError);
     return false;
   }
-  const AnsiString text = "The " + what + " file '" + fileName +
-                          "' could not be read whole; it is kept as '" + aside + "'.";
-  MessageBox(text.c_str(), "Warning", MB_OK | MB_ICONWARNING);
+  ShowReport(MessageText(msgFileSetAside, {MessageText(what), fileName, aside}), msgWarning);
   return true;
 }
 
-// Reported at the start; the save sets the file aside.
-void ReportUnreadable(const AnsiString& fileName, const AnsiString& what, AnsiString& unreadFile) {
+// Reported at the start in the words of message; the save sets the file
+// aside.
+void ReportUnreadable(const AnsiString& fileName, TMessageId what, AnsiString& unreadFile,
+                      TMessageId message = msgFileUnreadable) {
   unreadFile = fileName;
-  const AnsiString text =
-      "The " + what + " file '" + fileName + "' could not be read; the program runs without it.";
-  MessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR);
+  ShowReport(MessageText(message, {MessageText(what), fileName}), msgError);
 }
 
-// A line far longer than any field written makes the file unreadable; what
-// was read before it stays loaded.
-void ReportTooLong(const TLineReader& reader, const AnsiString& fileName, const AnsiString& what,
+// A line far longer than any field written ends the reading; what was read
+// before it stays loaded.
+void ReportTooLong(const TLineReader& reader, const AnsiString& fileName, TMessageId what,
                    AnsiString& unreadFile) {
   if (reader.TooLong())
-    ReportUnreadable(fileName, what, unreadFile);
+    ReportUnreadable(fileName, what, unreadFile, msgLineTooLong);
 }
 
 // The data file to read, null when there is none to read. Whatever is
 // there but cannot be read (no permission, a folder, a pipe that would hold
 // the start for ever) is reported, and remembered so that the save sets it
 // aside.
-FILE* OpenDataFile(const AnsiString& fileName, const AnsiString& what, AnsiString& unreadFile) {
+FILE* OpenDataFile(const AnsiString& fileName, TMessageId what, AnsiString& unreadFile) {
   FILE* file = OpenRegularFileStream(fileName);
   if (file || errno == ENOENT)
     return file;
@@ -216,29 +212,17 @@ FILE* OpenDataFile(const AnsiString& fileName, const AnsiString& what, AnsiStrin
 
 // Saves a file safely in place of fileName, setting aside first the file
 // there when it was not loaded whole; every failure is reported.
-bool SaveFile(const AnsiString& fileName, AnsiString& unreadFile, const AnsiString& what,
+bool SaveFile(const AnsiString& fileName, AnsiString& unreadFile, TMessageId what,
               const std::function<void(FILE*)>& write) {
   if (!unreadFile.empty() && unreadFile == fileName) {
     if (!SetFileAside(fileName, what))
       return false;
     unreadFile.clear();
   }
-  const TSafeWrite outcome = WriteFileDurably(fileName, write);
-  // A file system that syncs no folder has been reported once already.
-  if (outcome == TSafeWrite::Durable || outcome == TSafeWrite::NoFolderSync)
-    return true;
-  MessageBox(SaveFailureText(what, fileName, outcome).c_str(), "Error", MB_OK | MB_ICONERROR);
-  return false;
+  return ReportSave(what, fileName, WriteFileDurably(fileName, write));
 }
 
 } // namespace
-
-AnsiString SaveFailureText(const AnsiString& what, const AnsiString& fileName, TSafeWrite outcome) {
-  return "Failed to save the " + what + " file '" + fileName +
-         (outcome == TSafeWrite::OldKept ? "'; the file there before is unchanged."
-                                         : "': it was written but could not be synced to the disk; "
-                                           "a power cut may still undo it.");
-}
 
 AnsiString AsFileLine(const AnsiString& text) {
   AnsiString line = text;
@@ -358,7 +342,7 @@ void NewsExtractor::DetachNotifiers() {
 }
 
 bool NewsExtractor::SaveSources(const AnsiString& fileName) {
-  return SaveFile(fileName, unreadSourcesFile, "sources", [this](FILE* file) {
+  return SaveFile(fileName, unreadSourcesFile, msgSourcesFile, [this](FILE* file) {
     std::fprintf(file, "Source definition version %s\r\n%s\r\n\r\n\r\n", SourcesFileVersion,
                  SourcesFileVersion);
     for (const auto& source : sources)
@@ -368,7 +352,7 @@ bool NewsExtractor::SaveSources(const AnsiString& fileName) {
 
 bool NewsExtractor::LoadSources(const AnsiString& fileName) {
   unreadSourcesFile.clear();
-  FILE* file = OpenDataFile(fileName, "sources", unreadSourcesFile);
+  FILE* file = OpenDataFile(fileName, msgSourcesFile, unreadSourcesFile);
   if (!file)
     return false;
   TFileCloser closer(file);
@@ -405,7 +389,7 @@ bool NewsExtractor::LoadSources(const AnsiString& fileName) {
   }
   if (!whole)
     unreadSourcesFile = fileName;
-  ReportTooLong(reader, fileName, "sources", unreadSourcesFile);
+  ReportTooLong(reader, fileName, msgSourcesFile, unreadSourcesFile);
   return true;
 }
 
@@ -418,7 +402,7 @@ int NewsSource::SaveNews(FILE* file) const {
 }
 
 int NewsExtractor::SaveNews(const AnsiString& fileName) {
-  const bool saved = SaveFile(fileName, unreadNewsFile, "news", [this](FILE* file) {
+  const bool saved = SaveFile(fileName, unreadNewsFile, msgNewsFile, [this](FILE* file) {
     for (const auto& source : sources)
       source->SaveNews(file);
   });
@@ -437,7 +421,7 @@ TDateTime NotFarAhead(TDateTime received, TDateTime now) {
 
 int NewsExtractor::LoadNews(const AnsiString& fileName, const CDataMatcher* matcher) {
   unreadNewsFile.clear();
-  FILE* file = OpenDataFile(fileName, "news", unreadNewsFile);
+  FILE* file = OpenDataFile(fileName, msgNewsFile, unreadNewsFile);
   if (!file)
     return 0;
   TFileCloser closer(file);
@@ -465,7 +449,7 @@ int NewsExtractor::LoadNews(const AnsiString& fileName, const CDataMatcher* matc
   }
   if (read > 0)
     unreadNewsFile = fileName;
-  ReportTooLong(reader, fileName, "news", unreadNewsFile);
+  ReportTooLong(reader, fileName, msgNewsFile, unreadNewsFile);
   return 0;
 }
 

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Sysutils.h"
 
 class CDataMatcher;
@@ -70,8 +69,8 @@ public:
   // False when the file cannot be opened; a wrong version line is shown in a
   // message box and loads nothing. Each block begins with a "----" line: a
   // block with a line missing or too many costs only that block. A line
-  // longer than MaxDataLineLength ends the reading: the file is reported as
-  // unreadable, and what was read before it stays loaded.
+  // longer than MaxDataLineLength ends the reading: the box says that what
+  // was read before it stays loaded, and the save sets the file aside.
   bool LoadSources(const AnsiString& fileName);
   // 0, or -1 when the file could not be written whole.
   int SaveNews(const AnsiString& fileName);
@@ -97,11 +96,6 @@ public:
   AnsiString unreadSourcesFile;
   AnsiString unreadNewsFile;
 };
-
-// What a box says of a data file ("sources", "news", "settings") that could
-// not be saved: whether the old file is still there or the new one may not
-// be on the disk yet. One wording for every file a close saves.
-AnsiString SaveFailureText(const AnsiString& what, const AnsiString& fileName, TSafeWrite outcome);
 
 // Pieces of the two file formats, shared with NewsSource::SaveNews.
 

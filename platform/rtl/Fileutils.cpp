@@ -12,11 +12,8 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/rtl/Messages.h"
 
 namespace {
 
@@ -170,25 +167,6 @@ bool IsTemporaryName(const AnsiString& name, const AnsiString& stemName) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// Says once per file system, of the first folder met there, that its folders
-// cannot be synced.
-void NoteFolderWithoutSync(const AnsiString& folder, int fd) {
-  static std::mutex lock;
-  static std::set<dev_t> told;
-  struct stat st;
-  if (fstat(fd, &st) != 0)
-    return;
-  {
-    const std::lock_guard<std::mutex> guard(lock);
-    if (!told.insert(st.st_dev).second)
-      return;
-  }
-  const AnsiString text = "The folder '" + folder +
-                          "' cannot be synced to the disk: its file system does not offer it. "
-                          "Files are saved there, but a power cut may still undo the last saves.";
-  MessageBox(text.c_str(), "Warning", MB_OK | MB_ICONWARNING);
-}
-
 // A rename is durable once the folder that holds it is on the disk.
 TSafeWrite SyncFolder(const AnsiString& folder) {
   const AnsiString path = folder.empty() ? "." : folder;
@@ -198,8 +176,6 @@ TSafeWrite SyncFolder(const AnsiString& folder) {
   TSafeWrite outcome = TSafeWrite::Durable;
   if (fsync(fd) != 0)
     outcome = errno == EINVAL || errno == ENOTSUP ? TSafeWrite::NoFolderSync : TSafeWrite::Unsynced;
-  if (outcome == TSafeWrite::NoFolderSync)
-    NoteFolderWithoutSync(path, fd);
   close(fd);
   return outcome;
 }

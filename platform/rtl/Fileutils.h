@@ -30,7 +30,7 @@ enum class TSafeWrite {
                 // may still bring the old file back
   NoFolderSync, // it is in place; its file system does not sync folders at
                 // all (some network and user-space file systems), which is
-                // no failure: a message box says so once per file system
+                // no failure, but worth telling the user once
 };
 TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void(FILE*)>& write);
 // Deletes the temporary files that saves of fileName through WriteFileDurably

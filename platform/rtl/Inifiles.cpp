@@ -226,6 +226,7 @@ void TCustomIniFile::Store(const Lines& lines) const {
     }
   };
   const TSafeWrite outcome = WriteFileDurably(fileName, write);
+  lastWrite = outcome;
   if (outcome == TSafeWrite::OldKept)
     throw EIniFileException("Unable to write to " + fileName);
   if (outcome == TSafeWrite::Unsynced)

@@ -4,6 +4,7 @@
 // so that a failed write leaves the old one. A file that is there but cannot
 // be read reads as empty, and is never written over: a write would rebuild it
 // from nothing.
+#include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Stringlist.h"
 
 #include <functional>
@@ -54,6 +55,9 @@ public:
   // Puts what was written into the file; raises EIniFileException when it
   // cannot.
   virtual void UpdateFile() = 0;
+  // How the last write of the file went (Durable before any), so that its
+  // writer can tell the user of a folder that is never synced.
+  TSafeWrite LastWrite() const { return lastWrite; }
 
 protected:
   using Lines = std::vector<AnsiString>;
@@ -68,6 +72,7 @@ protected:
 
 private:
   AnsiString fileName;
+  mutable TSafeWrite lastWrite = TSafeWrite::Durable;
 };
 
 // Every write reaches the file at once, rewriting it whole.

@@ -12,8 +12,10 @@ struct Registry {
   std::map<unsigned, const char*> texts;
 };
 
+// Never destroyed: a close that the toolkit runs at the process's exit (its
+// display gone) still loads the texts of its reports.
 Registry& TheRegistry() {
-  static Registry registry;
+  static Registry& registry = *new Registry;
   return registry;
 }
 

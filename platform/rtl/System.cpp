@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+int ExitCode = 0;
 uint32_t RandSeed = 0;
 
 int Random(int Range) {

@@ -11,6 +11,10 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// What the process ends with when its entry routine or an end from outside
+// asks: 0 until something sets it.
+extern int ExitCode;
+
 // The runtime's uniform generator: a linear congruential sequence over
 // RandSeed, so that setting the seed replays the same numbers. Main thread
 // only, like the drawing that uses it.

@@ -7,6 +7,7 @@
 #include "platform/rtl/Messages.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/WindowImpl.h"
+#include "resources/Messagestrings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -865,16 +866,15 @@ void TApplication::EndWithoutDisplay() {
   if (!terminated)
     CloseMainFormFromOutside();
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(ExitCode);
 }
 
 // The toolkit would wait for the refused thread for ever, and its pool for
 // its lost threads at exit: nothing of the exit's clean-up runs. Off the
 // main thread the close path cannot run, and the files stay as they were.
 void TApplication::EndWithRefusedThread() {
-  WriteMessageToStandardError("The system refused a thread that the windows need; the program "
-                              "cannot run.",
-                              Title.empty() ? "Error" : Title.c_str());
+  WriteMessageToStandardError(MessageText(msgThreadRefused).c_str(),
+                              Title.empty() ? MessageText(msgError).c_str() : Title.c_str());
   unwatched = true;
   if (!terminated && IsMainThread())
     CloseMainFormFromOutside();
@@ -912,6 +912,20 @@ void TApplication::ShowGatheredMessages() {
   for (const TGathered& g : held)
     text += (text.empty() ? "" : "\n\n") + g.Text;
   ShowMessageBox(text.c_str(), lead.Caption.c_str(), lead.Flags);
+}
+
+TGatheredMessages::TGatheredMessages() {
+  Application->GatherMessages();
+}
+
+// No exception leaves a destructor: a box that cannot be shown is told as an
+// event's exception is.
+TGatheredMessages::~TGatheredMessages() {
+  try {
+    Application->ShowGatheredMessages();
+  } catch (...) {
+    HandleEventException();
+  }
 }
 
 // Hints: a pause over a control with a hint shows it; moving to another

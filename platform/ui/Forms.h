@@ -281,7 +281,7 @@ public:
   void CloseUnwatched();
   // The toolkit ends the process because its display went away: the main
   // form's close path runs with its boxes on standard error, and the process
-  // ends with code 0, as after any close.
+  // ends with ExitCode, as after any close.
   [[noreturn]] void EndWithoutDisplay();
   // The system refused a thread the toolkit needs, which it would wait for
   // for ever: the main form's close path runs with its boxes on standard
@@ -294,19 +294,17 @@ public:
   // process.
   static void OpenDisplay(void (*NoDisplay)(const char* Problem));
 
-  // Between these two calls boxes of an OK button alone are held back and
-  // shown together in one box at the end, so that a close saves every file
-  // before anyone is asked to read about the ones it could not.
-  void GatherMessages();
-  void ShowGatheredMessages();
-  // Holds a box back while messages are gathered; false when it is to show
-  // now.
+  // Holds a box back while messages are gathered (TGatheredMessages); false
+  // when it is to show now.
   bool HoldMessage(const char* Text, const char* Caption, int Flags);
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  friend class TGatheredMessages;
+  void GatherMessages();
+  void ShowGatheredMessages();
   void Idle();
   void StartHintTimer(int Delay);
   void HintTimerExpired();
@@ -333,6 +331,19 @@ private:
   };
   bool gathering = false;
   std::vector<TGathered> gathered;
+};
+
+// While it lives, boxes of an OK button alone are held back; at its end they
+// show together in one box, so that a close saves every file before anyone is
+// asked to read about the ones it could not. The end comes also when an
+// exception leaves the close: a gathering left on would answer every later
+// box unseen.
+class TGatheredMessages {
+public:
+  TGatheredMessages();
+  ~TGatheredMessages();
+  TGatheredMessages(const TGatheredMessages&) = delete;
+  TGatheredMessages& operator=(const TGatheredMessages&) = delete;
 };
 
 struct TMonitor {

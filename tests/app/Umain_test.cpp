@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +232,7 @@ TEST_F(MainWindow, ClosingSavesSourcesNewsAndSettingsInThatOrder) {
   form->SetBounds(60, 70, form->Width(), form->Height());
 
   TWriteOrder order(dir.Path());
+  ExitCode = SaveFailedExitCode;
   bool canClose = false;
   form->FormCloseQuery(form, canClose);
   EXPECT_TRUE(canClose);
@@ -247,6 +249,7 @@ TEST_F(MainWindow, ClosingSavesSourcesNewsAndSettingsInThatOrder) {
   EXPECT_NE(ini.find("Left=60"), std::string::npos);
   EXPECT_NE(ini.find("Top=70"), std::string::npos);
   EXPECT_TRUE(MessageBoxes.empty());
+  EXPECT_EQ(ExitCode, 0);
   // No source reports any more once the window is closing.
   for (int i = 0; i < form->Sources()->GetSourceCount(); ++i)
     EXPECT_EQ(form->Sources()->GetSource(i)->notifier, nullptr);
@@ -271,9 +274,11 @@ TEST_F(MainWindow, AnUnreadableSettingsFileIsReportedOnceAndKept) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("welkatidor.INI")));
 }
 
+// Each file that cannot be written is reported, and the exit code says so.
 TEST_F(MainWindow, AFileThatCannotBeWrittenIsReported) {
   WriteFiles(FiveSources, {});
   Make();
+  ExitCode = 0;
   // A folder where the file should go: nothing can be renamed over it.
   std::filesystem::remove(dir.File("welkatidor.NSC"));
   std::filesystem::create_directory(dir.File("welkatidor.NSC"));
@@ -284,6 +289,24 @@ TEST_F(MainWindow, AFileThatCannotBeWrittenIsReported) {
   ASSERT_EQ(MessageBoxes.size(), 2u);
   EXPECT_NE(MessageBoxes[0].find("welkatidor.NSC"), std::string::npos);
   EXPECT_NE(MessageBoxes[1].find("welkatidor.INI"), std::string::npos);
+  EXPECT_EQ(ExitCode, SaveFailedExitCode);
+}
+
+// An exception that leaves a close ends the gathering of its boxes all the
+// same: a later box is shown, not held back where nobody sees it.
+TEST_F(MainWindow, AnExceptionThatLeavesTheCloseHoldsNoLaterBoxBack) {
+  WriteFiles(FiveSources, {});
+  Make();
+  std::filesystem::remove(dir.File("welkatidor.NSC"));
+  std::filesystem::create_directory(dir.File("welkatidor.NSC"));
+  // The box of the failed save cannot be made.
+  SetMessageBoxHook([](const char*, const char*, int) -> int { throw std::bad_alloc(); });
+  bool canClose = false;
+  EXPECT_THROW(form->FormCloseQuery(form, canClose), std::bad_alloc);
+  SetMessageBoxHook([](const char* text, const char* caption, int flags) {
+    return Application->HoldMessage(text, caption, flags) ? IDCANCEL : IDOK;
+  });
+  EXPECT_EQ(MessageBox("Later", "Error", MB_OK), IDOK) << "the box was held back unseen";
 }
 
 TEST_F(MainWindow, RequestsStartOnTheFourthSecondOnePerSecondUpToTheMaximum) {

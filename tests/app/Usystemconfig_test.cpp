@@ -132,7 +132,7 @@ TEST_F(Settings, EveryKeyWrittenReadsBack) {
   FullModeFont->SetStyle({fsUnderline});
   NormalBkgColor = 0x405060;
   FullModeBkgColor = 0xE0F0FF;
-  ASSERT_TRUE(settings.Save());
+  ASSERT_EQ(settings.Save(), TSafeWrite::Durable);
 
   // Everything back to the defaults, then from the file again.
   HoursToKeep = 0;
@@ -178,7 +178,7 @@ TEST_F(Settings, SavingKeepsWhatItDoesNotWrite) {
   EXPECT_FALSE(settings.beep);
   settings.debug = false;
   settings.beep = true;
-  ASSERT_TRUE(settings.Save());
+  ASSERT_EQ(settings.Save(), TSafeWrite::Durable);
 
   TIniFile ini(settings.iniFile);
   EXPECT_EQ(ini.ReadString("Other", "Keep", ""), "me");
@@ -212,7 +212,7 @@ TEST_F(Settings, OddValuesFallBack) {
 TEST_F(Settings, AFileThatCannotBeWrittenIsReported) {
   settings.SetFileNames(dir.File("missing/Watch.INI"));
   ASSERT_TRUE(settings.Load());
-  EXPECT_FALSE(settings.Save());
+  EXPECT_EQ(settings.Save(), TSafeWrite::OldKept);
 }
 
 // Settings that differ in every key from those of a fresh file.
@@ -235,7 +235,7 @@ TEST_F(Settings, AFullDiskKeepsAllOfTheOldFile) {
   ChangeEverything(settings);
   {
     TFileSizeLimit full(static_cast<off_t>(old.size() + 200));
-    EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(settings.Save(), TSafeWrite::OldKept);
   }
   EXPECT_EQ(ReadFileBytes(settings.iniFile), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
@@ -251,14 +251,15 @@ TEST_F(Settings, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
     old.append("[").append(section).append("]\r\nUnknown=1\r\n");
   LoadFrom(old);
   ChangeEverything(settings);
-  ASSERT_TRUE(settings.Save());
+  ASSERT_EQ(settings.Save(), TSafeWrite::Durable);
   const std::string saved = ReadFileBytes(settings.iniFile);
   ASSERT_NE(saved, old);
 
   int stop = 1;
   for (;; ++stop) {
     dir.Write("Watch.INI", old);
-    const bool killed = RunKilledAtStop([this] { return settings.Save() ? 0 : 1; }, stop);
+    const bool killed =
+        RunKilledAtStop([this] { return settings.Save() == TSafeWrite::Durable ? 0 : 1; }, stop);
     const std::string left = ReadFileBytes(settings.iniFile);
     ASSERT_TRUE(left == old || left == saved) << "killed at stop " << stop << ", left:\n" << left;
     if (!killed)
@@ -276,12 +277,13 @@ TEST_F(Settings, AFailedSyncIsAFailedSaveThatSaysWhatItLeft) {
   const std::string old = "[Misc]\r\nBip=1\r\n";
   LoadFrom(old);
   ChangeEverything(settings);
-  ASSERT_TRUE(settings.Save());
+  ASSERT_EQ(settings.Save(), TSafeWrite::Durable);
   const std::string saved = ReadFileBytes(settings.iniFile);
   struct Case {
     const char* failing;
     bool replaced;
   };
+  const auto outcome = [this] { return static_cast<int>(settings.Save()); };
   for (const Case c : {Case{"temporary file", false}, Case{"folder", true}}) {
     dir.Write("Watch.INI", old);
     const std::string temporary = settings.iniFile + ".tmp";
@@ -289,8 +291,9 @@ TEST_F(Settings, AFailedSyncIsAFailedSaveThatSaysWhatItLeft) {
         [&](const std::string& path) {
           return c.replaced ? path == dir.Path() : path.starts_with(temporary);
         },
-        [this] { return (settings.Save() ? 1 : 0) + (settings.SaveReplacedFile() ? 2 : 0); });
-    EXPECT_EQ(result, c.replaced ? 2 : 0) << c.failing;
+        outcome);
+    EXPECT_EQ(result, static_cast<int>(c.replaced ? TSafeWrite::Unsynced : TSafeWrite::OldKept))
+        << c.failing;
     EXPECT_EQ(ReadFileBytes(settings.iniFile), c.replaced ? saved : old) << c.failing;
   }
 }
@@ -408,7 +411,7 @@ TEST_F(Settings, AnUnreadableFileGivesTheDefaultsAndIsKept) {
   EXPECT_FALSE(settings.Load());
   EXPECT_EQ(settings.newsColWidth, (std::array<int32_t, 3>{20, 40, 40}));
   settings.language = 1000;
-  EXPECT_TRUE(settings.Save());
+  EXPECT_EQ(settings.Save(), TSafeWrite::Durable);
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_TRUE(std::filesystem::is_empty(path));
   std::filesystem::remove(path);
@@ -422,7 +425,7 @@ TEST_F(Settings, AnUnreadableFileGivesTheDefaultsAndIsKept) {
               other.SetFileNames(path);
               const bool loaded = other.Load();
               const bool defaults = other.language == 0 && other.beep;
-              return !loaded && defaults && other.Save() ? 0 : 1;
+              return !loaded && defaults && other.Save() == TSafeWrite::Durable ? 0 : 1;
             }),
             0);
   EXPECT_EQ(ReadFileBytes(path), old);

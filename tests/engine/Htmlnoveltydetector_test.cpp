@@ -131,30 +131,48 @@ TEST_F(NoveltyDetector, NewPagesAreCopiedToNumberedFiles) {
   EXPECT_EQ(ReadFileBytes(folder + name + "00042.htm"), "<p>four</p>");
 }
 
-// On a file system that syncs no folder (the sync fails with EINVAL) a copy
-// is still written: each new page gets a number of its own and is linked by
-// it, and one message box says the folder cannot be synced.
+// A copy whose folder cannot be synced is still in place: each new page gets
+// a number of its own and is linked by it. One box for the folder says so:
+// a warning where the file system syncs no folder at all (EINVAL), an error
+// where the disk failed (EIO).
 TEST_F(NoveltyDetector, CopiesInAFolderThatCannotBeSyncedKeepTheirNumbers) {
-  CNoveltyDetector detector("http://h/p.html", true, false, false, false);
-  const std::string folder = Dir.File("cache");
-  const std::string page = folder + "/" + detector.GetFileName();
-  const int result = RunWithFailingCalls(
-      [&](long call, const std::string& path) {
-        return call == SYS_fsync && path == folder ? EINVAL : 0;
-      },
-      [&] {
-        static int boxes = 0;
-        SetMessageBoxHook([](const char*, const char*, int) { return ++boxes, IDOK; });
-        bool linked = true;
-        for (const char* text : {"one", "two", "three"})
-          linked = detector.IsNew(text) &&
-                   detector.GetLastCopyPath() ==
-                       page + "0000" + std::to_string(detector.GetCopyCounter()) + ".htm" &&
-                   ReadFileBytes(detector.GetLastCopyPath()) == text && linked;
-        return linked ? detector.GetCopyCounter() * 10 + boxes : -2;
-      });
-  EXPECT_EQ(result, 31) << "three copies, one box; -2: a copy was not linked";
-  EXPECT_EQ(FindFiles(folder, "*").size(), 3u);
+  struct Case {
+    int Error;
+    const char* Box;
+  };
+  for (const Case c :
+       {Case{EINVAL, "Warning: The folder '{}' cannot be synced to the disk"},
+        Case{EIO, "Error: The page copies in the folder '{}' could not be synced"}}) {
+    SCOPED_TRACE(c.Error);
+    TTempDir dir;
+    CNoveltyDetector::SetCacheFolder(dir.File("cache"));
+    CNoveltyDetector detector("http://h/p.html", true, false, false, false);
+    const std::string folder = dir.File("cache");
+    const std::string page = folder + "/" + detector.GetFileName();
+    std::string box = c.Box;
+    box.replace(box.find("{}"), 2, folder);
+    const int result = RunWithFailingCalls(
+        [&](long call, const std::string& path) {
+          return call == SYS_fsync && path == folder ? c.Error : 0;
+        },
+        [&] {
+          static std::vector<std::string> boxes;
+          SetMessageBoxHook([](const char* text, const char* caption, int) {
+            boxes.push_back(std::string(caption) + ": " + text);
+            return IDOK;
+          });
+          bool linked = true;
+          for (const char* text : {"one", "two", "three"})
+            linked = detector.IsNew(text) &&
+                     detector.GetLastCopyPath() ==
+                         page + "0000" + std::to_string(detector.GetCopyCounter()) + ".htm" &&
+                     ReadFileBytes(detector.GetLastCopyPath()) == text && linked;
+          const bool told = boxes.size() == 1 && boxes[0].starts_with(box);
+          return linked ? detector.GetCopyCounter() * 10 + (told ? 1 : 0) : -2;
+        });
+    EXPECT_EQ(result, 31) << "three copies, one box that says so; -2: a copy was not linked";
+    EXPECT_EQ(FindFiles(folder, "*").size(), 3u);
+  }
 }
 
 // Two URLs that differ only in a '_' where the other has another character

@@ -360,6 +360,8 @@ TEST_F(NewsExtractorTest, LineBreaksInANameOrUrlDoNotBreakTheBlock) {
   EXPECT_EQ(loaded.GetSource(0)->historyLength, 9);
 }
 
+// A failed save says what it left: the old file, or nothing where there was
+// none.
 TEST_F(NewsExtractorTest, AFailedSaveKeepsTheOldFile) {
   list.AddSource(Definition("a"));
   NewsSource* source = list.GetSource(0);
@@ -381,7 +383,7 @@ TEST_F(NewsExtractorTest, AFailedSaveKeepsTheOldFile) {
                                                  "'; the file there before is unchanged.",
                                              "Error: Failed to save the sources file '" +
                                                  dir.File("no/such/folder/s.nsc") +
-                                                 "'; the file there before is unchanged."}));
+                                                 "'; nothing was written."}));
 
   EXPECT_TRUE(list.SaveSources(sources));
   EXPECT_EQ(ReadFileBytes(sources).substr(0, Header.size()), Header);
@@ -663,10 +665,10 @@ TEST_F(NewsExtractorTest, LongNewsLinesStayWhole) {
 }
 
 // A line far longer than any field the program writes (a file of one line of
-// gigabytes) is not read into memory whole: the reading ends there, the file
-// is reported as unreadable at the start and set aside at the next save, and
-// what came before the line stays loaded. A line of the longest length is
-// still read whole.
+// gigabytes) is not read into memory whole: the reading ends there, the box
+// at the start says that what came before the line stays loaded, which it
+// does, and the next save sets the file aside. A line of the longest length
+// is still read whole.
 TEST_F(NewsExtractorTest, ALineFarLongerThanAnyFieldMakesTheFileUnreadable) {
   struct Case {
     std::string What;
@@ -697,7 +699,9 @@ TEST_F(NewsExtractorTest, ALineFarLongerThanAnyFieldMakesTheFileUnreadable) {
       EXPECT_EQ(loaded.GetSource(0)->GetNews(0)->headline, "before");
     }
     EXPECT_EQ(Boxes, std::vector<std::string>{"Error: The " + c.What + " file '" + path +
-                                              "' could not be read; the program runs without it."});
+                                              "' holds a line too long to be read: what comes "
+                                              "before that line is loaded, the rest of the file "
+                                              "is not."});
     Boxes.clear();
     EXPECT_TRUE(c.What == "sources" ? loaded.SaveSources(path) : loaded.SaveNews(path) == 0);
     EXPECT_EQ(Boxes, std::vector<std::string>{"Warning: The " + c.What + " file '" + path +

@@ -255,7 +255,7 @@ TEST_F(WatchCommandTest, FilesThatWereNotLoadedAreKeptAndFailedSavesReported) {
   EXPECT_EQ(failed.ExitCode, 1);
   EXPECT_EQ(failed.Out, "newsprobe watch: cannot read " + nowhere +
                             "\nError: Failed to save the sources file '" + nowhere +
-                            "'; the file there before is unchanged.\n");
+                            "'; nothing was written.\n");
 }
 
 TEST_F(WatchCommandTest, RefusesIncompleteArguments) {

@@ -221,24 +221,26 @@ TEST_F(Saving, ACloseSyncsEachDataFileBeforeAndAfterItsOneRename) {
   EXPECT_NE(news.find("Source 1"), std::string::npos) << "no news saved: " << news;
 }
 
-// On a file system that offers no folder sync (the folder's fsync fails with
-// EINVAL, as on some network and user-space mounts) a save is still a save:
-// one box says the folder cannot be synced, each new state of a tracked page
-// keeps a copy under a number of its own, the news file links each
-// page-change item to its own copy, and the close shows no box.
+// A folder whose sync fails keeps every page copy all the same, and one box
+// of the run says so: on a file system that offers no folder sync (EINVAL,
+// as on some network and user-space mounts) a warning, and a save there is
+// still a save; on a disk whose sync of the copies' folder fails (EIO) an
+// error. Each new state of a tracked page keeps a copy under a number of its
+// own, the news file links each page-change item to its own copy, and the
+// close shows no box.
 TEST_F(Saving, AFolderThatCannotBeSyncedKeepsEveryPageCopy) {
   TTempDir pages;
-  pages.Write("page.html", DatedTablePage("harbour", 3));
   TNginxOptions options;
   options.DocumentRoot = pages.Path();
   TNginxServer nginx(options);
-  WriteFirstRunSettings(folder, "[Request]\r\nTimeOut=1\r\n");
-  // One source that tracks its page's changes and keeps copies of them.
-  folder.Write("welkatidor.NSC", "Source definition version 1.020b\r\n1.020b\r\n\r\n\r\n----\r\n" +
-                                     nginx.Url("page.html") +
-                                     "\r\nTracked\r\n\r\ntrue\r\ntrue\r\ntrue\r\ntrue\r\n"
-                                     "true\r\ntrue\r\ntrue\r\n3\r\n0\r\n");
   const fs::path cache = folder.File("cache");
+  const std::string tracer =
+      (fs::path(WT_BINARY_DIR) / "tests/app/x11/failing_folder_sync").string();
+  struct Case {
+    std::vector<std::string> Wrapper;
+    const char* Title;
+  };
+  const Case cases[] = {{{tracer}, "Warning"}, {{tracer, "--eio", cache.string()}, "Error"}};
   const auto copies = [&] {
     std::vector<std::string> names;
     std::error_code error;
@@ -247,32 +249,47 @@ TEST_F(Saving, AFolderThatCannotBeSyncedKeepsEveryPageCopy) {
     std::sort(names.begin(), names.end());
     return names;
   };
-  TProgram program(Exe(), display,
-                   {(fs::path(WT_BINARY_DIR) / "tests/app/x11/failing_folder_sync").string()});
-  const unsigned long window = VisibleWindow(display, "Welka Tidor");
-  ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
-  const unsigned long notice = VisibleWindow(display, "Warning");
-  ASSERT_NE(notice, 0u) << "no box tells that the folder cannot be synced";
-  PhotographWindow(display, notice, "folder-without-sync.png");
-  AskToClose(display, notice);
-  ASSERT_TRUE(NoVisibleWindow(display, "Warning"));
-  ASSERT_TRUE(WaitUntil([&] { return copies().size() == 1; })) << copies().size();
-  pages.Write("page.html", DatedTablePage("harbour", 5));
-  ASSERT_TRUE(WaitUntil([&] { return copies().size() == 2; })) << "no copy of the changed page";
-  ASSERT_EQ(CloseByWindowManager(program, display, window), 0)
-      << "the close did not end (a box?) " << ReadFileBytes(folder.File("program.log"));
-  const std::vector<std::string> kept = copies();
-  ASSERT_EQ(kept.size(), 2u);
-  EXPECT_NE(ReadFileBytes(kept[0]), ReadFileBytes(kept[1])) << "a copy was written over";
-  std::set<std::string> linked;
-  std::istringstream news(ReadFileBytes(folder.File("welkatidor.NDT")));
-  for (std::string line; std::getline(news, line);)
-    if (line.starts_with("file://"))
-      linked.insert(line.substr(7, line.find_last_not_of('\r') - 6));
-  EXPECT_EQ(linked, std::set<std::string>(kept.begin(), kept.end()))
-      << "the page-change items do not link their copies";
-  EXPECT_NE(ReadFileBytes(folder.File("welkatidor.NSC")).find("\r\n2\r\n"), std::string::npos)
-      << "the copy counter is not saved";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Wrapper.size() > 1 ? "EIO" : "EINVAL");
+    fs::remove_all(cache);
+    fs::remove(folder.File("welkatidor.NDT"));
+    fs::remove(folder.File("program.log"));
+    pages.Write("page.html", DatedTablePage("harbour", 3));
+    WriteFirstRunSettings(folder, "[Request]\r\nTimeOut=1\r\n");
+    // One source that tracks its page's changes and keeps copies of them.
+    folder.Write("welkatidor.NSC",
+                 "Source definition version 1.020b\r\n1.020b\r\n\r\n\r\n----\r\n" +
+                     nginx.Url("page.html") +
+                     "\r\nTracked\r\n\r\ntrue\r\ntrue\r\ntrue\r\ntrue\r\n"
+                     "true\r\ntrue\r\ntrue\r\n3\r\n0\r\n");
+    TProgram program(Exe(), display, c.Wrapper);
+    const unsigned long window = VisibleWindow(display, "Welka Tidor");
+    ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
+    const unsigned long notice = VisibleWindow(display, c.Title);
+    ASSERT_NE(notice, 0u) << "no box tells that the folder cannot be synced";
+    PhotographWindow(display, notice,
+                     std::string("folder-without-sync-") +
+                         (c.Wrapper.size() > 1 ? "eio" : "einval") + ".png");
+    AskToClose(display, notice);
+    ASSERT_TRUE(NoVisibleWindow(display, c.Title));
+    ASSERT_TRUE(WaitUntil([&] { return copies().size() == 1; })) << copies().size();
+    pages.Write("page.html", DatedTablePage("harbour", 5));
+    ASSERT_TRUE(WaitUntil([&] { return copies().size() == 2; })) << "no copy of the changed page";
+    ASSERT_EQ(CloseByWindowManager(program, display, window), 0)
+        << "the close did not end (a box?) " << ReadFileBytes(folder.File("program.log"));
+    const std::vector<std::string> kept = copies();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_NE(ReadFileBytes(kept[0]), ReadFileBytes(kept[1])) << "a copy was written over";
+    std::set<std::string> linked;
+    std::istringstream news(ReadFileBytes(folder.File("welkatidor.NDT")));
+    for (std::string line; std::getline(news, line);)
+      if (line.starts_with("file://"))
+        linked.insert(line.substr(7, line.find_last_not_of('\r') - 6));
+    EXPECT_EQ(linked, std::set<std::string>(kept.begin(), kept.end()))
+        << "the page-change items do not link their copies";
+    EXPECT_NE(ReadFileBytes(folder.File("welkatidor.NSC")).find("\r\n2\r\n"), std::string::npos)
+        << "the copy counter is not saved";
+  }
 }
 
 // A start removes what saves killed before their rename left beside the three

@@ -21,6 +21,9 @@ namespace {
 
 using namespace program_process;
 
+// The program's exit code for a close that could not save every file.
+constexpr int SaveFailedExitCode = 2;
+
 // The folder's entries with their sizes and times of change.
 std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Listing(const fs::path& folder) {
   std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> entries;
@@ -49,7 +52,7 @@ protected:
 
   // The program run as an unprivileged user, for whom the named files, links
   // into a folder of root's, cannot be saved; the others can.
-  TProgram::TPrepare Unsavable(std::initializer_list<const char*> names) {
+  TProgram::TPrepare Unsavable(const std::vector<const char*>& names) {
     for (const char* name : names) {
       readOnly.Write(name, ReadFileBytes(folder.File(name)));
       fs::remove(folder.File(name));
@@ -168,8 +171,8 @@ TEST_F(StartAndEnd, ADisplayLostDuringTheStartsBoxTellsTheBoxAndWritesNothing) {
 
 // The display killed under the program, with its window up or with the box
 // of its close open: it saves every file it can, tells of the one it cannot
-// on standard error, and ends with code 0 as after any close.
-TEST_F(StartAndEnd, ALostDisplaySavesWhatItCanAndEndsWithCodeZero) {
+// on standard error, and says in its exit code that a file was not saved.
+TEST_F(StartAndEnd, ALostDisplaySavesWhatItCanAndSaysInItsCodeWhatItCouldNot) {
   const TProgram::TPrepare prepare = Unsavable({"welkatidor.NSC"});
   for (bool boxOpen : {false, true}) {
     SCOPED_TRACE(boxOpen ? "the close's box open" : "the window up");
@@ -186,9 +189,9 @@ TEST_F(StartAndEnd, ALostDisplaySavesWhatItCanAndEndsWithCodeZero) {
       ASSERT_NE(VisibleWindow(server.Display(), "Error"), 0u) << Log();
     }
     kill(server.Pid(), SIGKILL);
-    EXPECT_EQ(program.Wait(Patience), 0) << Log();
+    EXPECT_EQ(program.Wait(Patience), SaveFailedExitCode) << Log();
     EXPECT_TRUE(SettingsAndNewsSaved());
-    EXPECT_NE(Log().find("Failed to save the sources file"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Error: Failed to save the sources file"), std::string::npos) << Log();
   }
 }
 
@@ -214,21 +217,82 @@ TEST_F(StartAndEnd, ASignalEndsTheStartsBoxAndSaves) {
   }
 }
 
-// A signal with a file that cannot be saved: no box waits on anyone; the
-// other files are saved and the failure is on standard error.
+// A signal with files that cannot be saved: no box waits on anyone; the
+// other files are saved, each failure is a line on standard error under one
+// prefix, and the exit code says that a file was not saved.
 TEST_F(StartAndEnd, ASignalReportsAFailedSaveWithoutABox) {
-  const TProgram::TPrepare prepare = Unsavable({"welkatidor.NSC"});
-  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(number));
+  struct Case {
+    int Signal;
+    std::vector<std::string> Unsaved; // of sources, news, settings
+  };
+  const Case cases[] = {
+      {SIGTERM, {"sources"}}, {SIGINT, {"sources"}}, {SIGHUP, {"sources", "news", "settings"}}};
+  const std::map<std::string, const char*> files = {
+      {"sources", "welkatidor.NSC"}, {"news", "welkatidor.NDT"}, {"settings", "welkatidor.INI"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << strsignal(c.Signal) << ", " << c.Unsaved.size());
+    fs::remove_all(readOnly.Path());
+    fs::create_directory(readOnly.Path());
+    for (const auto& [what, name] : files)
+      fs::remove(folder.File(name));
     WriteFirstRunSettings(folder, "");
-    fs::remove(folder.File("welkatidor.NDT"));
+    folder.Write("welkatidor.NSC", NumberedSourcesFile({"http://127.0.0.1:9/a.html"}));
+    folder.Write("welkatidor.NDT", "");
     fs::remove(folder.File("program.log"));
-    TProgram program(Exe(), display, {}, prepare);
+    std::vector<const char*> names;
+    for (const std::string& what : c.Unsaved)
+      names.push_back(files.at(what));
+    TProgram program(Exe(), display, {}, Unsavable(names));
     ASSERT_NE(VisibleWindow(display, "Welka Tidor"), 0u) << Log();
-    program.Signal(number);
-    EXPECT_EQ(program.Wait(Patience), 0) << "a box held the program";
-    EXPECT_NE(Log().find("Failed to save the sources file"), std::string::npos) << Log();
-    EXPECT_TRUE(SettingsAndNewsSaved());
+    program.Signal(c.Signal);
+    EXPECT_EQ(program.Wait(Patience), SaveFailedExitCode) << "a box held the program " << Log();
+    // Each failure is a line of its own.
+    std::string lines(1, '\n');
+    lines += Log();
+    for (const std::string& what : c.Unsaved) {
+      std::string line = "\nError: Failed to save the ";
+      line += what + " file '" + folder.File(files.at(what)) +
+              "'; the file there before is unchanged.\n";
+      EXPECT_NE(lines.find(line), std::string::npos) << what << ": " << lines;
+    }
+    if (c.Unsaved.size() == 1) {
+      EXPECT_TRUE(SettingsAndNewsSaved());
+    }
+  }
+}
+
+// The start's box of a file it cannot read (a folder at the news file's
+// name) speaks the program's language, its title too; its text reaches
+// standard error when a signal ends it.
+TEST_F(StartAndEnd, TheStartsFileBoxSpeaksTheProgramsLanguage) {
+  struct Case {
+    const char* Settings;
+    const char* Title;
+    std::string Text; // UTF-8, as standard error has it
+  };
+  const Case cases[] = {
+      {"", "Error", "Error: The news file '{}' could not be read; the program runs without it."},
+      {"[Misc]\nLanguage=1000\n", "Erreur",
+       "Erreur: Le fichier des news '{}' n'a pas pu \xC3\xAAtre lu ; le programme fonctionne sans "
+       "lui."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    WriteFirstRunSettings(folder, c.Settings);
+    fs::remove_all(folder.File("welkatidor.NDT"));
+    fs::remove_all(folder.File("welkatidor.NDT.unread"));
+    fs::remove(folder.File("program.log"));
+    fs::create_directory(folder.File("welkatidor.NDT"));
+    TProgram program(Exe(), display);
+    const unsigned long box = VisibleWindow(display, c.Title);
+    ASSERT_NE(box, 0u) << "no box titled " << c.Title << " " << Log();
+    PhotographWindow(display, box, std::string("start-unreadable-") + c.Title + ".png");
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(Patience), 0) << Log();
+    const size_t at = c.Text.find("{}");
+    const std::string text =
+        c.Text.substr(0, at) + folder.File("welkatidor.NDT") + c.Text.substr(at + 2) + "\n";
+    EXPECT_NE(Log().find(text), std::string::npos) << Log();
   }
 }
 
@@ -248,7 +312,7 @@ TEST_F(StartAndEnd, AWindowCloseSavesEverythingBeforeItsBoxAndASignalEndsTheBox)
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << "more than one box";
   PhotographWindow(display, box, "close-failed-saves.png");
   program.Signal(SIGTERM);
-  EXPECT_EQ(program.Wait(Patience), 0) << "the box held the program";
+  EXPECT_EQ(program.Wait(Patience), SaveFailedExitCode) << "the box held the program";
   const std::string log = Log();
   const size_t sources = log.find("Failed to save the sources file");
   EXPECT_NE(sources, std::string::npos) << log;

@@ -280,8 +280,8 @@ int CountNotice(const char*, const char*, int) {
 // failing sync of the temporary file keeps the old file and leaves no
 // temporary; a failing sync of the folder after the rename leaves the new
 // file in place, not yet sure to be on the disk. A file system that offers
-// no folder sync (EINVAL, ENOTSUP) is no failure: the file is written, and a
-// message box says so once, however many files are saved there.
+// no folder sync (EINVAL, ENOTSUP) is no failure: the file is written. The
+// write shows no box: telling the user is its caller's.
 TEST(Fileutils, ASafeWriteWhoseSyncFailsSaysWhatItLeft) {
   TTempDir tmp;
   const std::string target = tmp.File("welkatidor.NDT");
@@ -292,16 +292,15 @@ TEST(Fileutils, ASafeWriteWhoseSyncFailsSaysWhatItLeft) {
     int error;
     TSafeWrite outcome;
     const char* left;
-    int boxes;
   };
   const Case cases[] = {
-      {"nothing", [](const std::string&) { return false; }, EIO, TSafeWrite::Durable, "new", 0},
+      {"nothing", [](const std::string&) { return false; }, EIO, TSafeWrite::Durable, "new"},
       {"the temporary file",
        [&](const std::string& path) { return path.starts_with(target + ".tmp"); }, EIO,
-       TSafeWrite::OldKept, "old", 0},
-      {"the folder", folder, EIO, TSafeWrite::Unsynced, "new", 0},
-      {"the folder, with no folder sync", folder, EINVAL, TSafeWrite::NoFolderSync, "new", 1},
-      {"the folder, with no sync at all", folder, ENOTSUP, TSafeWrite::NoFolderSync, "new", 1},
+       TSafeWrite::OldKept, "old"},
+      {"the folder", folder, EIO, TSafeWrite::Unsynced, "new"},
+      {"the folder, with no folder sync", folder, EINVAL, TSafeWrite::NoFolderSync, "new"},
+      {"the folder, with no sync at all", folder, ENOTSUP, TSafeWrite::NoFolderSync, "new"},
   };
   for (const Case& c : cases) {
     tmp.Write("welkatidor.NDT", "old");
@@ -313,13 +312,10 @@ TEST(Fileutils, ASafeWriteWhoseSyncFailsSaysWhatItLeft) {
           SetMessageBoxHook(CountNotice);
           const TSafeWrite outcome =
               WriteFileDurably(target, [](FILE* file) { std::fputs("new", file); });
-          // A second file in the same folder is told of no more.
-          WriteFileDurably(tmp.File("other"), [](FILE* file) { std::fputs("new", file); });
-          unlink(tmp.File("other").c_str());
           return static_cast<int>(outcome) + 10 * NoticeBoxes;
         });
     EXPECT_EQ(result % 10, static_cast<int>(c.outcome)) << c.failing;
-    EXPECT_EQ(result / 10, c.boxes) << c.failing;
+    EXPECT_EQ(result / 10, 0) << c.failing << ": the write showed a box";
     EXPECT_EQ(ReadFileBytes(target), c.left) << c.failing;
     EXPECT_EQ(FindFiles(tmp.Path(), "*"), std::vector<AnsiString>{"welkatidor.NDT"}) << c.failing;
   }

@@ -1,0 +1,93 @@
+// What the user is told of the program's saves: each warning once for the
+// run, and every text in the language the program speaks.
+#include "engine/Savereport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Messages.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::vector<std::string> Boxes;
+int RecordBox(const char* text, const char* caption, int) {
+  Boxes.push_back(std::string(caption) + ": " + text);
+  return IDOK;
+}
+
+class SaveReport : public testing::Test {
+protected:
+  void SetUp() override {
+    Boxes.clear();
+    SetMessageBoxHook(RecordBox);
+  }
+  void TearDown() override {
+    SetMessageBoxHook(nullptr);
+    SetMessageLanguage(0);
+  }
+  TTempDir dir;
+};
+
+// A file system that syncs no folder is told of once, whichever file and
+// folder of it a save meets first, and the save counts; page copies that a
+// failing disk could not sync are told of once per folder, as an error.
+TEST_F(SaveReport, EachWarningIsToldOnceForTheRun) {
+  dir.Write("a/x", "");
+  dir.Write("b/y", "");
+  for (const char* file : {"a/x", "b/y", "a/x"})
+    EXPECT_TRUE(ReportSave(msgNewsFile, dir.File(file), TSafeWrite::NoFolderSync)) << file;
+  for (const char* file : {"a/x", "a/x", "b/y"})
+    ReportCopySave(dir.File(file), TSafeWrite::Unsynced);
+  ReportCopySave(dir.File("b/y"), TSafeWrite::OldKept);
+  EXPECT_EQ(Boxes, (std::vector<std::string>{
+                       "Warning: The folder '" + dir.File("a") +
+                           "' cannot be synced to the disk: its file system does not offer it. "
+                           "Files are saved there, but a power cut may still undo the last saves.",
+                       "Error: The page copies in the folder '" + dir.File("a") +
+                           "' could not be synced to the disk: a power cut may still lose them.",
+                       "Error: The page copies in the folder '" + dir.File("b") +
+                           "' could not be synced to the disk: a power cut may still lose them."}));
+}
+
+// A failed save says what it left, in the language set: a base with no
+// table of its own speaks English.
+TEST_F(SaveReport, AFailedSaveSaysWhatItLeftInTheProgramsLanguage) {
+  const std::string there = dir.Write("there.INI", "old");
+  const std::string none = dir.File("none.INI");
+  struct Case {
+    int Language;
+    std::string File;
+    TSafeWrite Outcome;
+    std::string Box;
+  };
+  const Case cases[] = {
+      {0, there, TSafeWrite::OldKept,
+       "Error: Failed to save the settings file '{}'; the file there before is unchanged."},
+      {0, none, TSafeWrite::OldKept,
+       "Error: Failed to save the settings file '{}'; nothing was "
+       "written."},
+      {2000, there, TSafeWrite::Unsynced,
+       "Error: Failed to save the settings file '{}': it was written but could not be synced to "
+       "the disk; a power cut may still undo it."},
+      {1000, there, TSafeWrite::OldKept,
+       "Erreur: \311chec de l'enregistrement du fichier des param\350tres '{}' ; le fichier qui "
+       "s'y trouvait reste inchang\351."},
+      {1000, none, TSafeWrite::OldKept,
+       "Erreur: \311chec de l'enregistrement du fichier des "
+       "param\350tres '{}' ; rien n'a \351t\351 \351crit."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Box);
+    Boxes.clear();
+    SetMessageLanguage(c.Language);
+    EXPECT_FALSE(ReportSave(msgSettingsFile, c.File, c.Outcome));
+    std::string box = c.Box;
+    box.replace(box.find("{}"), 2, c.File);
+    EXPECT_EQ(Boxes, std::vector<std::string>{box});
+  }
+}
+
+} // namespace
