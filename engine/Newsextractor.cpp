@@ -18,6 +18,7 @@
 #include "engine/Newstools.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Messages.h"
+#include "platform/rtl/Textfiles.h"
 
 int32_t NewsExtractor::nextIndex = 0;
 int32_t NewsExtractor::maxRequest = 4;
@@ -204,10 +205,10 @@ void ReportTooLong(const TLineReader& reader, const AnsiString& fileName, const 
 
 // The data file to read, null when there is none to read. Whatever is
 // there but cannot be read (no permission, a folder, a pipe that would hold
-// the start for ever) is reported, and remembered so that the save sets it
-// aside.
+// the start for ever, text in UTF-16) is reported, and remembered so that
+// the save sets it aside.
 FILE* OpenDataFile(const AnsiString& fileName, const AnsiString& what, AnsiString& unreadFile) {
-  FILE* file = OpenRegularFileStream(fileName);
+  FILE* file = OpenTextFile(fileName);
   if (file || errno == ENOENT)
     return file;
   ReportUnreadable(fileName, what, unreadFile);
