@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "engine/Htmltools.h"
 #include "engine/Newssource.h"
@@ -28,7 +29,8 @@ namespace {
 constexpr int SourceBlockLines = 13;
 constexpr int NewsItemLines = 6;
 
-static_assert(MaxDataLineLength >= 4 * size_t{MaxDecodedLength});
+static_assert(MaxDataLineLength == MaxDecodedLength);
+static_assert(MaxDataLineLength >= std::string_view("file://").size() + PATH_MAX);
 
 // Reads whole lines of up to MaxDataLineLength characters; a line ends with
 // CR LF, LF or CR, and the last line of a file needs no line break. A longer
@@ -41,11 +43,13 @@ public:
   // at a line too long.
   bool ReadLine(AnsiString& line) {
     line.clear();
-    for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
+    // The stream is the reader's alone: no lock taken per character of a
+    // file of hundreds of megabytes.
+    for (int c = getc_unlocked(file_); c != EOF; c = getc_unlocked(file_)) {
       if (c == '\n')
         return true;
       if (c == '\r') {
-        const int next = std::getc(file_);
+        const int next = getc_unlocked(file_);
         if (next != '\n' && next != EOF)
           std::ungetc(next, file_);
         return true;

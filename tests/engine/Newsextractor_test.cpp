@@ -686,12 +686,12 @@ TEST_F(NewsExtractorTest, LongNewsLinesStayWhole) {
   EXPECT_EQ(list.GetSource(0)->GetNews(1)->headline, "next");
 }
 
-// A line far longer than any field the program writes (a file of one line of
-// gigabytes) is not read into memory whole: the reading ends there, the file
-// is reported as unreadable at the start and set aside at the next save, and
-// what came before the line stays loaded. A line of the longest length is
-// still read whole.
-TEST_F(NewsExtractorTest, ALineFarLongerThanAnyFieldMakesTheFileUnreadable) {
+// A line longer than any field the program writes (longer than the longest
+// page kept, up to a file of one line of gigabytes) is not read into memory
+// whole: the reading ends there, the file is reported as unreadable at the
+// start and set aside at the next save, and what came before the line stays
+// loaded. A line of the longest length is still read whole.
+TEST_F(NewsExtractorTest, ALineLongerThanAnyFieldMakesTheFileUnreadable) {
   struct Case {
     std::string What;
     std::string Before, After;
