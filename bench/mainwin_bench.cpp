@@ -13,6 +13,7 @@
 #include "bench/x11/PaintWatch.h"
 #include "engine/Chttpthread.h"
 #include "engine/Newsextractor.h"
+#include "engine/Newstools.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Messages.h"
 #include "tests/support/NginxServer.h"
@@ -165,6 +166,14 @@ void WindowCosts(const TNewsWriter& writeNews, int runs) {
   std::printf("  %zu items received, %zu shown\n", form->AllItems().size(),
               form->ShownItems().size());
   Time("RefreshNewsGrid over every item", runs, [&] { form->RefreshNewsGrid(); });
+  // The sort a click on the headline column asks for, and a keyword typed.
+  SortKey = 3;
+  Time("RefreshNewsGrid, sorted by headline", runs, [&] { form->RefreshNewsGrid(); });
+  SortKey = 0;
+  form->Filter()->SetKeywords("budget");
+  Time("RefreshNewsGrid, a keyword filtering", runs, [&] { form->RefreshNewsGrid(); });
+  form->Filter()->SetKeywords("");
+  form->RefreshNewsGrid();
   form->Show();
   Application->ProcessMessages();
   Time("painting the grid's visible rows", runs, [&] { form->sgNews->Repaint(); });
