@@ -6,9 +6,9 @@
 // pages on a local nginx and prints the longest time its main thread was busy
 // at once and the heap after each round of requests. `mainwin_bench --huge
 // MIB` gives the window a news file of 16 headlines of MIB mebibytes each (16
-// by default, the longest a news file may hold) and prints the costs above
-// with the memory they take, and with WT_X_DISPLAY the real program's start
-// and close on that file.
+// by default; a news file holds up to 64) and prints the costs above with the
+// memory they take, and with WT_X_DISPLAY the real program's start and close
+// on that file.
 #include "app/Umain.h"
 #include "bench/x11/PaintWatch.h"
 #include "engine/Chttpthread.h"

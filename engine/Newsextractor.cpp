@@ -29,7 +29,8 @@ namespace {
 constexpr int SourceBlockLines = 13;
 constexpr int NewsItemLines = 6;
 
-static_assert(MaxDataLineLength == MaxDecodedLength);
+static_assert(MaxDataLineLength >= CHTTPTransaction::MaxResponseLength);
+static_assert(MaxDataLineLength >= MaxDecodedLength);
 static_assert(MaxDataLineLength >= std::string_view("file://").size() + PATH_MAX);
 
 // Reads whole lines of up to MaxDataLineLength characters; a line ends with

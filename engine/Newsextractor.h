@@ -106,14 +106,14 @@ AnsiString SaveFailureText(const AnsiString& what, const AnsiString& fileName, T
 // Pieces of the two file formats, shared with NewsSource::SaveNews.
 
 // The longest field the program ever writes. Headlines, links and date
-// texts are cut from a fetched page, and no page is kept longer than
-// MaxDecodedLength; names and addresses come from a page too (the wizard's
-// scan) or from boxes that take far less; a page copy's link is a path. A
-// longer line is no line of these files but damage, and makes the file
-// unreadable: a file of one line of gigabytes would otherwise be read whole
-// into memory before the window shows, and items no page could give would
-// be held and drawn.
-constexpr size_t MaxDataLineLength = 16u << 20;
+// texts are cut from a fetched page, and no page is kept longer than its
+// response (MaxResponseLength) or its decoded text (MaxDecodedLength); names
+// and addresses come from a page too (the wizard's scan) or from boxes that
+// take far less; a page copy's link is a path. A longer line is no line of
+// these files but damage, and makes the file unreadable: a file of one line
+// of gigabytes would otherwise be read whole into memory before the window
+// shows.
+constexpr size_t MaxDataLineLength = 64u << 20;
 
 // The text as one line of a file: CR and LF become blanks.
 AnsiString AsFileLine(const AnsiString& text);

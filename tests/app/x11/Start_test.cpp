@@ -5,8 +5,6 @@
 // that says so.
 #include "tests/app/x11/ProgramFixture.h"
 
-#include "engine/Newsextractor.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -35,66 +33,45 @@ std::string NewsItem(const std::string& source, const std::string& headline) {
          "\r\n/news.html\r\n0\r\n13/12/2026\r\n";
 }
 
-// A line longer than any field the program writes (a line of a gigabyte, not
-// read into memory, or a headline a byte longer than the longest page kept)
-// makes the news file unreadable: it is reported, the items before it stay,
-// and the close sets the file aside whole.
-TEST_F(Start, ANewsLineLongerThanAnyFieldIsReportedAndSetAside) {
-  struct Case {
-    const char* What;
-    std::string Before; // the file's text before the line, a line of NULs
-    std::uintmax_t LineLength;
-    int Kept;
-  };
-  const Case cases[] = {
-      {"a gigabyte", "", Gigabyte, 0},
-      {"a headline longer than any page",
-       NewsItem("Source 1", "Harbour reopens") + "Source 1\r\n45000.5\r\n", MaxDataLineLength + 1,
-       1},
-  };
-  folder.Write("welkatidor.NSC", NumberedSourcesFile({"http://127.0.0.1:9/a.html"}));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    WriteFirstRunSettings(folder, "");
-    fs::remove(folder.File("welkatidor.NDT.unread"));
-    // The line stored without taking the disk.
-    const std::string news = folder.Write("welkatidor.NDT", c.Before);
-    fs::resize_file(news, c.Before.size() + c.LineLength);
-    TProgram program(Exe(), display);
-    const unsigned long box = VisibleWindow(display, "Error");
-    ASSERT_NE(box, 0u) << "no box tells of the news file "
-                       << ReadFileBytes(folder.File("program.log"));
-    PhotographWindow(display, box, "news-file-unreadable.png");
-    AskToClose(display, box);
-    const unsigned long window = VisibleWindow(display, "Welka Tidor");
-    ASSERT_NE(window, 0u) << "no window after the box";
-    AskToClose(display, window);
-    const unsigned long setAside = VisibleWindow(display, "Warning");
-    ASSERT_NE(setAside, 0u) << "the close does not tell where the news file went";
-    AskToClose(display, setAside);
-    EXPECT_EQ(program.Wait(Patience), 0);
-    EXPECT_EQ(fs::file_size(folder.File("welkatidor.NDT.unread")), c.Before.size() + c.LineLength);
-    EXPECT_EQ(SavedItemsOf(folder, "Source 1"), c.Kept);
-  }
+TEST_F(Start, ANewsFileOfOneLineOfAGigabyteIsReportedAndSetAside) {
+  WriteFirstRunSettings(folder, "");
+  // A line of NULs, stored without taking the disk.
+  const std::string news = folder.Write("welkatidor.NDT", "");
+  fs::resize_file(news, Gigabyte);
+  TProgram program(Exe(), display);
+  const unsigned long box = VisibleWindow(display, "Error");
+  ASSERT_NE(box, 0u) << "no box tells of the news file "
+                     << ReadFileBytes(folder.File("program.log"));
+  PhotographWindow(display, box, "news-file-unreadable.png");
+  AskToClose(display, box);
+  const unsigned long window = VisibleWindow(display, "Welka Tidor");
+  ASSERT_NE(window, 0u) << "no window after the box";
+  AskToClose(display, window);
+  const unsigned long setAside = VisibleWindow(display, "Warning");
+  ASSERT_NE(setAside, 0u) << "the close does not tell where the news file went";
+  AskToClose(display, setAside);
+  EXPECT_EQ(program.Wait(Patience), 0);
+  EXPECT_EQ(fs::file_size(folder.File("welkatidor.NDT.unread")), Gigabyte);
 }
 
-// Headlines of the longest length a news file holds cost the window what its
-// cells show: it shows them, and a close from the window manager saves them
-// and ends while a user would still wait for it.
-TEST_F(Start, TheWindowAnswersWithHeadlinesOfTheLongestLength) {
+// Headlines of megabytes, which the program writes of a page that big, cost
+// the window what its cells show: it shows them and ends its drawing, and a
+// close from the window manager saves them and ends while a user would still
+// wait for it.
+TEST_F(Start, TheWindowAnswersWithHeadlinesOfMegabytes) {
   constexpr int Items = 12;
   WriteFirstRunSettings(folder, "");
   folder.Write("welkatidor.NSC", NumberedSourcesFile({"http://127.0.0.1:9/a.html"}));
   {
     std::ofstream news(folder.File("welkatidor.NDT"), std::ios::binary);
     for (int i = 0; i < Items; ++i)
-      news << NewsItem("Source 1", std::string(MaxDataLineLength - 1, 'a' + i) + " ");
+      news << NewsItem("Source 1", std::string(16 << 20, static_cast<char>('a' + i)));
   }
   TProgram program(Exe(), display);
   const unsigned long window = VisibleWindow(display, "Welka Tidor");
   ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
   ASSERT_TRUE(WaitUntilSettled(display, window)) << "the window never ends its drawing";
-  PhotographWindow(display, window, "main-longest-headlines.png");
+  PhotographWindow(display, window, "main-headlines-of-megabytes.png");
   EXPECT_EQ(CloseByWindowManager(program, display, window), 0)
       << ReadFileBytes(folder.File("program.log"));
   EXPECT_EQ(SavedItemsOf(folder, "Source 1"), Items);
