@@ -71,6 +71,17 @@ std::string LowerScreenText(const AnsiString& s) {
   lower.reserve(screen.size());
   const locale_t locale = CaseLocale();
   for (size_t i = 0; i < screen.size();) {
+    // Plain ASCII folds by its own rule, a run at a time: the filter lowers
+    // every headline whole, and a headline may take megabytes.
+    if (const size_t ascii = AsciiRunEnd(screen, i); ascii > i) {
+      const size_t at = lower.size();
+      lower.append(screen, i, ascii - i);
+      std::transform(lower.begin() + at, lower.end(), lower.begin() + at, [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      });
+      i = ascii;
+      continue;
+    }
     char32_t cp = 0;
     const size_t length = Utf8SequenceAt(std::string_view(screen).substr(i), cp);
     if (length == 0) {
