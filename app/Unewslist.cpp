@@ -109,9 +109,10 @@ AnsiString HeaderText(const CTextResources& texts, int col) {
   }
 }
 
-AnsiString ItemText(const NewsData* item, int col) {
+const AnsiString& ItemText(const NewsData* item, int col) {
+  static const AnsiString none;
   if (item == nullptr)
-    return "";
+    return none;
   switch (col) {
   case 0:
     return item->dateText;
@@ -120,7 +121,7 @@ AnsiString ItemText(const NewsData* item, int col) {
   case 2:
     return item->headline;
   default:
-    return "";
+    return none;
   }
 }
 

@@ -25,8 +25,9 @@ int CompareNewsItems(const NewsData* a, const NewsData* b);
 AnsiString CounterLine(const AnsiString& label, int32_t shown, int32_t total);
 // The title of a header column; empty beyond the three.
 AnsiString HeaderText(const CTextResources& texts, int col);
-// The text of an item's cell: date, source name, headline; empty beyond.
-AnsiString ItemText(const NewsData* item, int col);
+// The text of an item's cell: date, source name, headline; empty beyond. Not
+// a copy: every paint draws it, and a headline may take megabytes.
+const AnsiString& ItemText(const NewsData* item, int col);
 // Where a grid showing items from row 1 stands: the selected item and the
 // item at the top of the view, each null when there is none; a view at the
 // grid's top has no top item.

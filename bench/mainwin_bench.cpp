@@ -4,12 +4,18 @@
 // WT_X_DISPLAY, the real program from process start to its window on the
 // screen. `mainwin_bench --watch SECONDS` then lets the window watch 100 corpus
 // pages on a local nginx and prints the longest time its main thread was busy
-// at once and the heap after each round of requests.
+// at once and the heap after each round of requests. `mainwin_bench --huge
+// MIB` gives the window a news file of 16 headlines of MIB mebibytes each (16
+// by default; a news file holds up to 64) and prints the costs above with the
+// memory they take, and with WT_X_DISPLAY the real program's start and close
+// on that file.
 #include "app/Umain.h"
 #include "bench/x11/PaintWatch.h"
 #include "engine/Chttpthread.h"
 #include "engine/Newsextractor.h"
+#include "engine/Newstools.h"
 #include "platform/rtl/Fileutils.h"
+#include "platform/rtl/Messages.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
 
@@ -85,10 +91,58 @@ std::string NewsText() {
   return text;
 }
 
-void WriteFiles(const TTempDir& dir, const std::vector<std::string>& urls) {
+// The files the window starts from: the sources, the news file write makes,
+// the column widths.
+using TNewsWriter = std::function<void(const TTempDir&)>;
+
+void WriteFiles(const TTempDir& dir, const std::vector<std::string>& urls,
+                const TNewsWriter& writeNews) {
   dir.Write("welkatidor.NSC", SourcesText(urls));
-  dir.Write("welkatidor.NDT", NewsText());
+  writeNews(dir);
   dir.Write("welkatidor.INI", "[ColWidth.News]\nDate=86\nSource=84\nHeader=231\n");
+}
+
+void WriteManyItems(const TTempDir& dir) {
+  dir.Write("welkatidor.NDT", NewsText());
+}
+
+constexpr int HugeItemCount = 16;
+
+// HugeItemCount items of headlines of megabytes of words, written a piece at
+// a time.
+TNewsWriter HugeItems(size_t headlineBytes) {
+  return [headlineBytes](const TTempDir& dir) {
+    std::FILE* file = std::fopen(dir.File("welkatidor.NDT").c_str(), "wb");
+    std::string words;
+    while (words.size() < (1 << 16))
+      words += "news ";
+    for (int i = 0; i < HugeItemCount; ++i) {
+      std::fprintf(file, "source %d\r\n%lf\r\n", i % SourceCount, Now() - i / 86400.0);
+      for (size_t left = headlineBytes; left > 0; left -= std::min(left, words.size()))
+        std::fwrite(words.data(), 1, std::min(left, words.size()), file);
+      std::fprintf(file, "\r\n/news/%d.html\r\n0\r\n13/12/2026\r\n", i);
+    }
+    std::fclose(file);
+  };
+}
+
+// The process's peak resident memory so far, in MiB.
+double PeakMiB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  double kib = 0;
+  while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1)
+      break;
+  if (status != nullptr)
+    std::fclose(status);
+  return kib / 1024;
+}
+
+// Boxes are told on standard output: the bench runs unattended.
+int PrintBox(const char* text, const char* caption, int) {
+  std::printf("  box \"%s\": %s\n", caption, text);
+  return IDOK;
 }
 
 std::vector<std::string> ClosedPortUrls() {
@@ -98,9 +152,12 @@ std::vector<std::string> ClosedPortUrls() {
   return urls;
 }
 
-void WindowCosts() {
+void WindowCosts(const TNewsWriter& writeNews, int runs) {
   TTempDir dir;
-  WriteFiles(dir, ClosedPortUrls());
+  WriteFiles(dir, ClosedPortUrls(), writeNews);
+  const double fileMiB = std::filesystem::file_size(dir.File("welkatidor.NDT")) / 1048576.0;
+  const double peakBefore = PeakMiB();
+  SetMessageBoxHook(PrintBox);
   TfrmMain* form = nullptr;
   Time("construction from the files", 1, [&] {
     form = new TfrmMain(nullptr, dir.File("welkatidor"));
@@ -108,17 +165,28 @@ void WindowCosts() {
   });
   std::printf("  %zu items received, %zu shown\n", form->AllItems().size(),
               form->ShownItems().size());
-  Time("RefreshNewsGrid over every item", 50, [&] { form->RefreshNewsGrid(); });
+  Time("RefreshNewsGrid over every item", runs, [&] { form->RefreshNewsGrid(); });
+  // The sort a click on the headline column asks for, and a keyword typed.
+  SortKey = 3;
+  Time("RefreshNewsGrid, sorted by headline", runs, [&] { form->RefreshNewsGrid(); });
+  SortKey = 0;
+  form->Filter()->SetKeywords("budget");
+  Time("RefreshNewsGrid, a keyword filtering", runs, [&] { form->RefreshNewsGrid(); });
+  form->Filter()->SetKeywords("");
+  form->RefreshNewsGrid();
   form->Show();
   Application->ProcessMessages();
-  Time("painting the grid's visible rows", 50, [&] { form->sgNews->Repaint(); });
+  Time("painting the grid's visible rows", runs, [&] { form->sgNews->Repaint(); });
+  std::printf("  news file %.1f MiB, peak memory %.1f MiB above the start\n", fileMiB,
+              PeakMiB() - peakBefore);
   delete form;
 }
 
-// Process start to the grid painted on the X server.
-void StartUp(const char* display) {
+// Process start to the grid painted on the X server, and SIGTERM to the
+// process's end, the close's saves included.
+void StartUp(const char* display, const TNewsWriter& writeNews) {
   TTempDir dir;
-  WriteFiles(dir, ClosedPortUrls());
+  WriteFiles(dir, ClosedPortUrls(), writeNews);
   const std::filesystem::path exe = dir.File("welkatidor");
   std::filesystem::copy_file(std::filesystem::path(WT_BINARY_DIR) / "app/welkatidor", exe);
   TPaintWatch watch(display);
@@ -126,7 +194,7 @@ void StartUp(const char* display) {
     std::fprintf(stderr, "mainwin_bench: cannot open display %s\n", display);
     return;
   }
-  std::vector<double> times;
+  std::vector<double> times, closes;
   for (int run = 0; run < 5; ++run) {
     pid_t pid = -1;
     // Right in the source column, beside the short names: aqua once painted.
@@ -142,12 +210,18 @@ void StartUp(const char* display) {
           }
         },
         175, 120, 0x00FFFF));
+    const auto close = Clock::now();
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    closes.push_back(MsSince(close));
   }
   std::sort(times.begin(), times.end());
+  std::sort(closes.begin(), closes.end());
+  // A start that never painted within the watch's time counts as -1.
   std::printf("%-36s median %7.1f ms, worst %7.1f ms (5 runs)\n",
               "process start to the grid painted on screen", times[2], times[4]);
+  std::printf("%-36s median %7.1f ms, worst %7.1f ms (5 runs)\n", "SIGTERM to the process's end",
+              closes[2], closes[4]);
 }
 
 // The window watching the corpus: the longest single pass of the event loop.
@@ -201,9 +275,17 @@ int main(int argc, char** argv) {
     Watch(std::atoi(argv[2]));
     return 0;
   }
+  TNewsWriter writeNews = WriteManyItems;
+  int runs = 50;
+  if (argc >= 2 && std::string(argv[1]) == "--huge") {
+    runs = 5;
+    const size_t mebibytes = argc == 3 ? std::strtoul(argv[2], nullptr, 10) : 16;
+    std::printf("%d headlines of %zu MiB\n", HugeItemCount, mebibytes);
+    writeNews = HugeItems(mebibytes << 20);
+  }
   if (const char* display = std::getenv("WT_X_DISPLAY"))
-    StartUp(display);
+    StartUp(display, writeNews);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  WindowCosts();
+  WindowCosts(writeNews, runs);
   return 0;
 }

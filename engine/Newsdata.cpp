@@ -63,7 +63,7 @@ AnsiString NewsData::GetAbsoluteLink() const {
   return source->MakeAbsoluteUrl(link);
 }
 
-AnsiString NewsData::GetSourceName() const {
+const AnsiString& NewsData::GetSourceName() const {
   return source->name;
 }
 

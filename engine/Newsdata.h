@@ -30,7 +30,8 @@ public:
   bool IsSameAs(const NewsData* other) const;
   // The link resolved against the source's page.
   AnsiString GetAbsoluteLink() const;
-  AnsiString GetSourceName() const;
+  // Not a copy: the grid draws it at every paint, and a name may be long.
+  const AnsiString& GetSourceName() const;
   bool IsFileLink() const;
   // The path after "file://".
   AnsiString GetFilePath() const;

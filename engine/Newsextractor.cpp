@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "engine/Htmltools.h"
 #include "engine/Newssource.h"
@@ -19,6 +20,7 @@
 #include "engine/Savereport.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Messages.h"
+#include "platform/rtl/Textfiles.h"
 
 int32_t NewsExtractor::nextIndex = 0;
 int32_t NewsExtractor::maxRequest = 4;
@@ -28,7 +30,9 @@ namespace {
 constexpr int SourceBlockLines = 13;
 constexpr int NewsItemLines = 6;
 
-static_assert(MaxDataLineLength >= 4 * size_t{MaxDecodedLength});
+static_assert(MaxDataLineLength >= CHTTPTransaction::MaxResponseLength);
+static_assert(MaxDataLineLength >= MaxDecodedLength);
+static_assert(MaxDataLineLength >= std::string_view("file://").size() + PATH_MAX);
 
 // Reads whole lines of up to MaxDataLineLength characters; a line ends with
 // CR LF, LF or CR, and the last line of a file needs no line break. A longer
@@ -41,11 +45,13 @@ public:
   // at a line too long.
   bool ReadLine(AnsiString& line) {
     line.clear();
-    for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
+    // The stream is the reader's alone: no lock taken per character of a
+    // file of hundreds of megabytes.
+    for (int c = getc_unlocked(file_); c != EOF; c = getc_unlocked(file_)) {
       if (c == '\n')
         return true;
       if (c == '\r') {
-        const int next = std::getc(file_);
+        const int next = getc_unlocked(file_);
         if (next != '\n' && next != EOF)
           std::ungetc(next, file_);
         return true;
@@ -200,10 +206,10 @@ void ReportTooLong(const TLineReader& reader, const AnsiString& fileName, TMessa
 
 // The data file to read, null when there is none to read. Whatever is
 // there but cannot be read (no permission, a folder, a pipe that would hold
-// the start for ever) is reported, and remembered so that the save sets it
-// aside.
+// the start for ever, text in UTF-16) is reported, and remembered so that
+// the save sets it aside.
 FILE* OpenDataFile(const AnsiString& fileName, TMessageId what, AnsiString& unreadFile) {
-  FILE* file = OpenRegularFileStream(fileName);
+  FILE* file = OpenTextFile(fileName);
   if (file || errno == ENOENT)
     return file;
   ReportUnreadable(fileName, what, unreadFile);

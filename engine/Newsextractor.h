@@ -99,11 +99,14 @@ public:
 
 // Pieces of the two file formats, shared with NewsSource::SaveNews.
 
-// No field the program writes is longer than the page it was cut from, and
-// no page is kept longer than MaxDecodedLength; a line four times that long
-// is no line of these files but damage, and makes the file unreadable (a
-// file of one line of gigabytes would otherwise be read whole into memory
-// before the window shows).
+// The longest field the program ever writes. Headlines, links and date
+// texts are cut from a fetched page, and no page is kept longer than its
+// response (MaxResponseLength) or its decoded text (MaxDecodedLength); names
+// and addresses come from a page too (the wizard's scan) or from boxes that
+// take far less; a page copy's link is a path. A longer line is no line of
+// these files but damage, and makes the file unreadable: a file of one line
+// of gigabytes would otherwise be read whole into memory before the window
+// shows.
 constexpr size_t MaxDataLineLength = 64u << 20;
 
 // The text as one line of a file: CR and LF become blanks.

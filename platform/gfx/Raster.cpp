@@ -1032,6 +1032,20 @@ QString ToQString(const char* text, int length) {
   return AnsiToQString(std::string_view(text, n));
 }
 
+// The part of a line of text drawn from device column x that can reach the
+// drawing area. No character that shows is narrower than a pixel or takes
+// more than four bytes (a UTF-8 sequence the code page lacks); with as many
+// bytes again for marks that combine with them, what lies further never
+// shows, and a line of megabytes costs no more than the box it fills.
+QString ShownText(const TDeviceContext* dc, int x, const char* text, int length) {
+  if (text == nullptr)
+    return {};
+  const long room = std::max(0L, static_cast<long>(RectsBounds(dc->DrawArea()).right) - x);
+  const size_t shown = 8 * static_cast<size_t>(room + 1);
+  const size_t n = length < 0 ? strnlen(text, shown) : static_cast<size_t>(length);
+  return AnsiToQString(std::string_view(text, std::min(n, shown)));
+}
+
 // Draws one line of text with its cell's top-left at device (x, y).
 void DrawTextLine(TDeviceContext* dc, int x, int y, const QString& text, int underlineIndex) {
   if (!Drawable(dc) || text.isEmpty())
@@ -1063,7 +1077,8 @@ void DrawTextLine(TDeviceContext* dc, int x, int y, const QString& text, int und
 BOOL TextOut(HDC DC, int X, int Y, const char* Text, int Length) {
   if (DC == nullptr)
     return 0;
-  DrawTextLine(DC, DC->DeviceX(X), DC->DeviceY(Y), ToQString(Text, Length), -1);
+  const int x = DC->DeviceX(X);
+  DrawTextLine(DC, x, DC->DeviceY(Y), ShownText(DC, x, Text, Length), -1);
   return 1;
 }
 
@@ -1081,7 +1096,8 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const RECT* Rect, const char
     IntersectClipRect(DC, Rect->left, Rect->top, Rect->right, Rect->bottom);
   if (Rect != nullptr && (Options & ETO_OPAQUE))
     DC->State.BkMode = TRANSPARENT;
-  DrawTextLine(DC, DC->DeviceX(X), DC->DeviceY(Y), ToQString(Text, Length), -1);
+  const int x = DC->DeviceX(X);
+  DrawTextLine(DC, x, DC->DeviceY(Y), ShownText(DC, x, Text, Length), -1);
   DC->State.HasClip = saved.HasClip;
   DC->State.Clip = saved.Clip;
   DC->State.BkMode = saved.BkMode;

@@ -90,6 +90,11 @@ std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   for (size_t i = 0; i < text.size();) {
+    if (const size_t ascii = AsciiRunEnd(text, i); ascii > i) {
+      out.append(text.substr(i, ascii - i));
+      i = ascii;
+      continue;
+    }
     const size_t kept = KeptCharacterAt(text.substr(i));
     if (kept > 0) {
       out.append(text.substr(i, kept));

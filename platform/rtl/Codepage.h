@@ -20,6 +20,14 @@ std::string Utf8ToCp1252(std::string_view text);
 // The Windows-1252 byte of a character (ASCII, U+00A0 to U+00FF and the 27
 // characters of 0x80 to 0x9F), -1 when the code page has none.
 int Cp1252ByteOf(char32_t codePoint);
+// Where the run of plain ASCII bytes that starts at from ends: the same bytes
+// in the code page and in UTF-8, and most of any text, taken a run at a time.
+inline size_t AsciiRunEnd(std::string_view text, size_t from) {
+  while (from < text.size() && static_cast<unsigned char>(text[from]) < 0x80)
+    ++from;
+  return from;
+}
+
 // The length of the well-formed UTF-8 sequence that starts text, with its
 // character in codePoint; 0 for a malformed, cut, overlong or surrogate one,
 // and for a single ASCII byte.

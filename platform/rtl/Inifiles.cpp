@@ -1,14 +1,13 @@
 #include "platform/rtl/Inifiles.h"
 
 #include "platform/rtl/Fileutils.h"
-#include "platform/rtl/Syscall.h"
+#include "platform/rtl/Textfiles.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -126,31 +125,21 @@ bool ParseInteger(const AnsiString& text, int& result) {
 }
 
 // The file's lines; false when a file is there but cannot be read whole (no
-// permission, a folder, a device, a failing read). A missing file has none.
+// permission, a folder, a device, a failing read, text in UTF-16). A missing
+// file has none.
 bool ReadLines(const AnsiString& fileName, std::vector<AnsiString>& lines) {
   lines.clear();
-  const int fd = OpenRegularFile(fileName);
-  if (fd < 0)
+  FILE* file = OpenTextFile(fileName);
+  if (file == nullptr)
     return errno == ENOENT;
-  bool whole = true;
   AnsiString text;
   char buffer[65536];
-  while (whole) {
-    const ssize_t n = RetryOnSignal([&] { return ::read(fd, buffer, sizeof buffer); });
-    if (n == 0)
-      break;
-    whole = n > 0;
-    if (whole)
-      text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    text.append(buffer, n);
+  const bool whole = !std::ferror(file);
+  std::fclose(file);
   if (!whole)
     return false;
-  // Some editors begin the file with a UTF-8 byte-order mark; left there, it
-  // would hide the first section's header, and a write would add the section
-  // a second time.
-  if (text.starts_with("\xEF\xBB\xBF"))
-    text.erase(0, 3);
   TStringList list;
   list.SetText(text);
   for (int i = 0; i < list.Count(); ++i)

@@ -71,6 +71,17 @@ std::string LowerScreenText(const AnsiString& s) {
   lower.reserve(screen.size());
   const locale_t locale = CaseLocale();
   for (size_t i = 0; i < screen.size();) {
+    // Plain ASCII folds by its own rule, a run at a time: the filter lowers
+    // every headline whole, and a headline may take megabytes.
+    if (const size_t ascii = AsciiRunEnd(screen, i); ascii > i) {
+      const size_t at = lower.size();
+      lower.append(screen, i, ascii - i);
+      std::transform(lower.begin() + at, lower.end(), lower.begin() + at, [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      });
+      i = ascii;
+      continue;
+    }
     char32_t cp = 0;
     const size_t length = Utf8SequenceAt(std::string_view(screen).substr(i), cp);
     if (length == 0) {
@@ -86,14 +97,25 @@ std::string LowerScreenText(const AnsiString& s) {
   return lower;
 }
 
+namespace {
+
+// The start of a text that the collation reads. No screen shows more of one
+// line, and collating headlines of megabytes whole would hold a sort for
+// seconds; texts alike in it are ordered by the rest as bytes.
+AnsiString CollatedPart(const AnsiString& s) {
+  constexpr size_t CollatedLength = 16 << 10;
+  return s.substr(0, CollatedLength);
+}
+
+} // namespace
+
 // In the user's collation of what the screen shows; texts it holds equal
 // are ordered by their bytes, so only texts equal (here but for case, there
 // exactly) compare as 0.
 int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
-  const std::string lowerA = LowerScreenText(a);
-  const std::string lowerB = LowerScreenText(b);
-  const int collated = Sign(std::strcoll(lowerA.c_str(), lowerB.c_str()));
-  return collated != 0 ? collated : Sign(lowerA.compare(lowerB));
+  const int collated = Sign(std::strcoll(LowerScreenText(CollatedPart(a)).c_str(),
+                                         LowerScreenText(CollatedPart(b)).c_str()));
+  return collated != 0 ? collated : Sign(LowerScreenText(a).compare(LowerScreenText(b)));
 }
 
 bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
@@ -123,7 +145,8 @@ std::string CaseBlindKey(const AnsiString& s) {
 }
 
 int AnsiCompareStr(const AnsiString& a, const AnsiString& b) {
-  const int collated = Sign(std::strcoll(Cp1252ToUtf8(a).c_str(), Cp1252ToUtf8(b).c_str()));
+  const int collated = Sign(
+      std::strcoll(Cp1252ToUtf8(CollatedPart(a)).c_str(), Cp1252ToUtf8(CollatedPart(b)).c_str()));
   return collated != 0 ? collated : Sign(a.compare(b));
 }
 

@@ -433,6 +433,9 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
       {"incorrect version line",
        "Source definition\r\n\r\n" + Block("http://127.0.0.1/a.html", "a"),
        "Error: Incorrect source file", true},
+      // What an editor makes of the file when told to save it in UTF-16.
+      {"sources file in UTF-16, little-endian", std::string("\xFF\xFES\0o\0u\0", 8), notRead, true},
+      {"sources file in UTF-16, big-endian", std::string("\xFE\xFF\0S\0o\0u", 8), notRead, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -516,6 +519,27 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
                                           "' could not be read whole; it is kept as '" +
                                           unreadable + ".unread'."}));
   EXPECT_TRUE(std::filesystem::is_symlink(unreadable + ".unread"));
+}
+
+// A UTF-8 byte-order mark that an editor put before the first line is no part
+// of it: the news file's first item keeps its source, both files count as
+// read whole, and the saves write them without the mark.
+TEST_F(NewsExtractorTest, AByteOrderMarkIsPassedOver) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string sourcesText = Header + Block("http://127.0.0.1/a.html", "a");
+  const std::string newsText = NewsItem("a", Now(), "first") + NewsItem("a", Now(), "second");
+  const std::string sources = dir.Write("s.nsc", mark + sourcesText);
+  const std::string news = dir.Write("n.ndt", mark + newsText);
+  ASSERT_TRUE(list.LoadSources(sources));
+  list.LoadNews(news, nullptr);
+  EXPECT_EQ(Names(list), std::vector<std::string>{"a"});
+  EXPECT_EQ(Headlines(list),
+            (std::vector<std::string>{"a/first/01/02/2024", "a/second/01/02/2024"}));
+  EXPECT_TRUE(list.SaveSources(sources));
+  EXPECT_EQ(list.SaveNews(news), 0);
+  EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+  EXPECT_EQ(ReadFileBytes(sources), sourcesText);
+  EXPECT_EQ(ReadFileBytes(news), newsText);
 }
 
 // Every block begins with a "----" line: a block with a line missing, or
@@ -664,12 +688,12 @@ TEST_F(NewsExtractorTest, LongNewsLinesStayWhole) {
   EXPECT_EQ(list.GetSource(0)->GetNews(1)->headline, "next");
 }
 
-// A line far longer than any field the program writes (a file of one line of
-// gigabytes) is not read into memory whole: the reading ends there, the box
-// at the start says that what came before the line stays loaded, which it
-// does, and the next save sets the file aside. A line of the longest length
-// is still read whole.
-TEST_F(NewsExtractorTest, ALineFarLongerThanAnyFieldMakesTheFileUnreadable) {
+// A line longer than any field the program writes (longer than the longest
+// page kept, up to a file of one line of gigabytes) is not read into memory
+// whole: the reading ends there, the box at the start says that what came
+// before the line stays loaded, which it does, and the next save sets the
+// file aside. A line of the longest length is still read whole.
+TEST_F(NewsExtractorTest, ALineLongerThanAnyFieldMakesTheFileUnreadable) {
   struct Case {
     std::string What;
     std::string Before, After;

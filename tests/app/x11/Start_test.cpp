@@ -1,11 +1,16 @@
 // What a start makes of data files it cannot hold: a news file of one line of
-// a gigabyte is reported and set aside, not read into memory; a start that
-// fails ends with a code that says so.
+// a gigabyte is reported and set aside, not read into memory; a settings file
+// in UTF-16 is reported and kept as it is; a UTF-8 byte-order mark before a
+// data file's first line is passed over; a start that fails ends with a code
+// that says so.
 #include "tests/app/x11/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+
+#include <ctime>
+#include <fstream>
 
 namespace {
 
@@ -20,6 +25,13 @@ protected:
 };
 
 constexpr std::uintmax_t Gigabyte = 1u << 30;
+
+// An item of the news file, received a moment ago.
+std::string NewsItem(const std::string& source, const std::string& headline) {
+  const double now = static_cast<double>(std::time(nullptr)) / 86400.0 + 25569.0;
+  return source + "\r\n" + std::to_string(now - 1 / 86400.0) + "\r\n" + headline +
+         "\r\n/news.html\r\n0\r\n13/12/2026\r\n";
+}
 
 TEST_F(Start, ANewsFileOfOneLineOfAGigabyteIsReportedAndSetAside) {
   WriteFirstRunSettings(folder, "");
@@ -40,6 +52,82 @@ TEST_F(Start, ANewsFileOfOneLineOfAGigabyteIsReportedAndSetAside) {
   AskToClose(display, setAside);
   EXPECT_EQ(program.Wait(Patience), 0);
   EXPECT_EQ(fs::file_size(folder.File("welkatidor.NDT.unread")), Gigabyte);
+}
+
+// Headlines of megabytes, which the program writes of a page that big, cost
+// the window what its cells show: it shows them and ends its drawing, and a
+// close from the window manager saves them and ends while a user would still
+// wait for it.
+TEST_F(Start, TheWindowAnswersWithHeadlinesOfMegabytes) {
+  constexpr int Items = 12;
+  WriteFirstRunSettings(folder, "");
+  folder.Write("welkatidor.NSC", NumberedSourcesFile({"http://127.0.0.1:9/a.html"}));
+  {
+    std::ofstream news(folder.File("welkatidor.NDT"), std::ios::binary);
+    for (int i = 0; i < Items; ++i)
+      news << NewsItem("Source 1", std::string(16 << 20, static_cast<char>('a' + i)));
+  }
+  TProgram program(Exe(), display);
+  const unsigned long window = VisibleWindow(display, "Welka Tidor");
+  ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
+  ASSERT_TRUE(WaitUntilSettled(display, window)) << "the window never ends its drawing";
+  PhotographWindow(display, window, "main-headlines-of-megabytes.png");
+  EXPECT_EQ(CloseByWindowManager(program, display, window), 0)
+      << ReadFileBytes(folder.File("program.log"));
+  EXPECT_EQ(SavedItemsOf(folder, "Source 1"), Items);
+}
+
+// The text in UTF-16 with its byte-order mark, as an editor saves it when told
+// to: each character of the 7-bit text in two bytes.
+std::string Utf16(const std::string& text, bool littleEndian) {
+  std::string coded = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : text)
+    coded += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+  return coded;
+}
+
+// A settings file saved in UTF-16 is told of at the start and left as it is:
+// the close saves the other files, never that one.
+TEST_F(Start, ASettingsFileInUtf16IsReportedAndKept) {
+  for (bool littleEndian : {true, false}) {
+    SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
+    fs::remove(folder.File("program.log"));
+    fs::remove(folder.File("welkatidor.NDT"));
+    const std::string settings =
+        Utf16("[Misc]\r\nLanguage=1\r\n[Main.Window]\r\nLeft=10\r\n", littleEndian);
+    folder.Write("welkatidor.INI", settings);
+    TProgram program(Exe(), display);
+    // The box comes before the window, under the program's name.
+    const unsigned long box = VisibleWindow(display, "Welka Tidor");
+    ASSERT_NE(box, 0u) << ReadFileBytes(folder.File("program.log"));
+    PhotographWindow(display, box, "settings-utf16.png");
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(Patience), 0);
+    const std::string log = ReadFileBytes(folder.File("program.log"));
+    EXPECT_NE(log.find("could not be read"), std::string::npos) << log;
+    EXPECT_EQ(ReadFileBytes(folder.File("welkatidor.INI")), settings);
+    EXPECT_TRUE(fs::is_regular_file(folder.File("welkatidor.NDT"))) << "the close saved nothing";
+  }
+}
+
+// A UTF-8 byte-order mark before the first line of the sources and news files
+// is no part of that line: every item keeps its source and is saved again, and
+// neither file is set aside.
+TEST_F(Start, AByteOrderMarkBeforeADataFileIsPassedOver) {
+  WriteFirstRunSettings(folder, "");
+  const std::string mark = "\xEF\xBB\xBF";
+  folder.Write("welkatidor.NSC", mark + NumberedSourcesFile({"http://127.0.0.1:9/a.html"}));
+  folder.Write("welkatidor.NDT",
+               mark + NewsItem("Source 1", "Harbour reopens") + NewsItem("Source 1", "Ferry late"));
+  TProgram program(Exe(), display);
+  ASSERT_NE(VisibleWindow(display, "Welka Tidor"), 0u);
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(Patience), 0);
+  const std::string log = ReadFileBytes(folder.File("program.log"));
+  EXPECT_EQ(SavedItems(folder), (std::map<std::string, int>{{"Source 1", 2}})) << log;
+  EXPECT_FALSE(fs::exists(folder.File("welkatidor.NDT.unread"))) << log;
+  EXPECT_FALSE(fs::exists(folder.File("welkatidor.NSC.unread"))) << log;
+  EXPECT_EQ(log.find("could not be read"), std::string::npos) << log;
 }
 
 // A settings file far larger than the address space the program may take: the

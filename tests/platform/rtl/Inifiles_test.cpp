@@ -211,7 +211,8 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFile) {
 // A settings file that is there but cannot be read is never rebuilt from
 // nothing: reads give the defaults, every change is refused, and the file (or
 // whatever stands at its name) stays as it was. Unreadable here means a
-// folder at its name, and a file of another user's that only they may read.
+// folder at its name, a file of another user's that only they may read, and a
+// file an editor saved in UTF-16, whose text no 8-bit reading can take.
 TEST_F(IniFileTest, AnUnreadableFileIsNeverWrittenOver) {
   const std::string old = "[Misc]\r\nBip=0\r\nLanguage=1000\r\n";
   // Every check the child makes: 0 when all hold, else the first that fails.
@@ -250,6 +251,18 @@ TEST_F(IniFileTest, AnUnreadableFileIsNeverWrittenOver) {
   EXPECT_EQ(FilesInDir(), 1u);
   EXPECT_FALSE(TIniFile(path).Unreadable()) << "its owner still reads it";
   EXPECT_FALSE(TIniFile((dir / "missing.INI").string()).Unreadable());
+
+  for (const std::string& utf16 : {std::string("\xFF\xFE[\0M\0i\0s\0c\0]\0\r\0\n\0", 18),
+                                   std::string("\xFE\xFF\0[\0M\0i\0s\0c\0]\0\r\0\n", 18)}) {
+    SCOPED_TRACE(utf16.substr(0, 2) == "\xFF\xFE" ? "little-endian" : "big-endian");
+    Put(utf16);
+    EXPECT_EQ(checks(), 0);
+    TMemIniFile memory(path);
+    EXPECT_TRUE(memory.Unreadable());
+    EXPECT_THROW(memory.UpdateFile(), EIniFileException);
+    EXPECT_EQ(Contents(), utf16);
+    EXPECT_EQ(FilesInDir(), 1u);
+  }
 }
 
 // The in-memory file reads the file once and writes it once, on UpdateFile:
