@@ -55,10 +55,14 @@ std::string BrowserText(std::string_view text) {
     text.remove_suffix(1);
   std::string kept;
   kept.reserve(text.size());
-  for (const char c : text)
+  bool ascii = true;
+  for (const char c : text) {
     if (c != '\t' && c != '\n' && c != '\r')
       kept += c;
-  return Cp1252ToUtf8(kept);
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  }
+  // Most addresses are ASCII, which the conversion would only copy.
+  return ascii ? kept : Cp1252ToUtf8(kept);
 }
 
 // The length of the scheme that begins text ("http" of "http://h/"), or 0
@@ -173,7 +177,8 @@ bool Utf8HostName(std::string_view host, AnsiString& name) {
     name = LowerCaseAscii(idna);
     idn2_free(idna);
   }
-  const bool valid = std::all_of(name.begin(), name.end(), [](char c) {
+  // IDNA maps some characters (a soft hyphen) to nothing at all.
+  const bool valid = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
     return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == '.';
   });
   if (!valid)
@@ -217,8 +222,12 @@ std::string_view RangeText(const UriTextRangeA& range) {
 // The path, query and fragment of a parsed address.
 void TakeRest(const UriUriA& uri, TUrlParts& url) {
   url.Path.clear();
+  // No "." segment is left by the removal of dot segments but the one the
+  // parser keeps before a path that begins with "//", so that its text
+  // cannot be read as an authority; after the host it is not needed.
   for (const UriPathSegmentA* segment = uri.pathHead; segment; segment = segment->next)
-    url.Path.append("/").append(RangeText(segment->text));
+    if (RangeText(segment->text) != ".")
+      url.Path.append("/").append(RangeText(segment->text));
   if (url.Path.empty())
     url.Path.assign(1, '/');
   url.HasQuery = uri.query.first != nullptr;

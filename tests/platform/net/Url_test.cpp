@@ -77,6 +77,8 @@ const TCrackCase CrackCases[] = {
     {"http://h/a/./b/../c", ufNone, "http://h/a/c"},
     {"http://h/../../x", ufNone, "http://h/x"},
     {"http://h/a/..", ufNone, "http://h/"},
+    {"http://h/.//x/./", ufNone, "http://h//x/"},
+    {"http://h//a/../b", ufNone, "http://h//b"},
     {"http://h", ufNone, "http://h/"},
     {"http://h?", ufNone, "http://h/?"},
     // Bytes the parser refuses, escaped; escapes already there as written.
@@ -247,6 +249,7 @@ const TCombineCase PageCases[] = {
     {"http://site", "/a.html", "http://site/a.html"},
     {"http://site/a/b.html", "../x.html", "http://site/x.html"},
     {"http://site/a/b/c.html", "../../../../x.html", "http://site/x.html"},
+    {"http://site///a.", "./b/../../t", "http://site//t"},
     {"http://site/a/", "https://other/x", "https://other/x"},
     {"http://site/a/", "HTTP://Other/X", "http://other/X"},
     {"http://site/a/", " \n/x.html\t ", "http://site/x.html"},
@@ -312,6 +315,7 @@ TEST(UrlHostName, IdnaFormOfInternalText) {
       {"127.0.0.1", "127.0.0.1"},
       {"a b", nullptr},
       {"a_b", nullptr},
+      {"\xAD", nullptr},
       {"", nullptr},
   };
   for (const auto& [host, expected] : cases) {
