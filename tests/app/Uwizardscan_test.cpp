@@ -90,6 +90,20 @@ protected:
     wizard->edtUrl->SetText(url);
     wizard->btnTestUrlClick(nullptr);
   }
+  // The scan's trace up to its counts of the links found, of those ignored
+  // (invalid or taken) and of those left to check.
+  void ExpectLinkCounts(const std::string& base, int found, int ignored) {
+    const std::vector<std::string> trace = Lines(wizard->meUrlScanTrace);
+    const std::vector<std::string> head{Line(58),
+                                        "\"" + base + "\"",
+                                        Line(52, "0"),
+                                        Line(49),
+                                        Line(55, std::to_string(found)),
+                                        Line(56, std::to_string(ignored)),
+                                        Line(57, std::to_string(found - ignored))};
+    ASSERT_GT(trace.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + head.size()), head);
+  }
   // A whole URL test: its trace after the two lines that name the URL.
   void ExpectTestTrace(const std::string& url, const std::vector<std::string>& tail) {
     TestUrl(url);
@@ -326,11 +340,7 @@ TEST_F(WizardScanTest, AnAddressIsKnownInEitherSpelling) {
                                "</body></html>\n");
   const std::string base = nginx->Url("spellings.html");
   Scan(base);
-  const std::vector<std::string> trace = Lines(wizard->meUrlScanTrace);
-  const std::vector<std::string> head{Line(58),      "\"" + base + "\"", Line(52, "0"), Line(49),
-                                      Line(55, "5"), Line(56, "3"),      Line(57, "2")};
-  ASSERT_GT(trace.size(), head.size());
-  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + head.size()), head);
+  ExpectLinkCounts(base, 5, 3);
 }
 
 // Links compare in one normal form, resolve as a browser resolves them, and
@@ -361,11 +371,7 @@ TEST_F(WizardScanTest, LinksCompareInOneFormAndOnlyPagesAreFetched) {
                                "</body></html>\n");
   const std::string base = nginx->Url("forms.html");
   Scan(base);
-  const std::vector<std::string> trace = Lines(wizard->meUrlScanTrace);
-  const std::vector<std::string> head{Line(58),      "\"" + base + "\"", Line(52, "0"), Line(49),
-                                      Line(55, "7"), Line(56, "4"),      Line(57, "3")};
-  ASSERT_GT(trace.size(), head.size());
-  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + head.size()), head);
+  ExpectLinkCounts(base, 7, 4);
   EXPECT_EQ(Candidates(), (std::vector<std::vector<std::string>>{
                               {" ", "Harbour", "8", nginx->Url("dated.html")},
                               {" ", "Bridge", "5", nginx->Url("dated2.html")},

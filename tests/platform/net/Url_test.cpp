@@ -190,6 +190,7 @@ struct TCombineCase {
 
 // RFC 3986 section 5.4, its normal and abnormal examples.
 const TCombineCase RfcCases[] = {
+    // "g:h" names the scheme g without a host: no address to fetch.
     {"http://a/b/c/d;p?q", "g:h", nullptr},
     {"http://a/b/c/d;p?q", "g", "http://a/b/c/g"},
     {"http://a/b/c/d;p?q", "./g", "http://a/b/c/g"},
@@ -235,7 +236,8 @@ const TCombineCase RfcCases[] = {
     {"http://a/b/c/d;p?q", "http:g", "http://a/b/c/g"},
 };
 
-// The links real pages write, and the faults of the old hand-made rules.
+// Links as real pages write them: protocol-relative, dot-led, with blanks,
+// backslashes and letters outside ASCII, of other schemes.
 const TCombineCase PageCases[] = {
     {"http://site/news/index.html", "//cdn.example/b.html", "http://cdn.example/b.html"},
     {"http://site:8080/news/", "//cdn.example:81/b.html", "http://cdn.example:81/b.html"},
