@@ -351,24 +351,24 @@ TEST_F(WizardScanTest, LinksCompareInOneFormAndOnlyPagesAreFetched) {
   site.Write("\xC3\xA9t\xC3\xA9.html", DatedTablePage("Summer", 4));
   AddSource("Summer", nginx->Url("%C3%A9t%C3%A9.html"));
   const std::string authority = "127.0.0.1:" + std::to_string(nginx->Port()) + "/";
-  site.Write("forms.html", "<html><body>\n"
-                           "<a href=\"dated.html\">Harbour</a>\n"
-                           "<a href=\"dated.html#top\">Harbour again</a>\n"
-                           "<a href=\"mailto:news@example.com\">Write</a>\n"
-                           "<a href=\"tel:+1-555-0100\">Call</a>\n"
-                           "<a href=\"data:text/html,dated.html\">Data</a>\n"
-                           "<a href=\"//" +
-                               authority +
-                               "dated2.html\">Bridge</a>\n"
-                               "<a href=\"HTTP://" +
-                               authority +
-                               "dated2.html\">Bridge again</a>\n"
-                               "<a href=\"./dated3.html\">School</a>\n"
-                               "<a href=\"dated3.html#x\">School again</a>\n"
-                               "<a href=\"#top\">Top</a>\n"
-                               "<a href=\"?\">Here</a>\n"
-                               "<a href=\"%c3%a9t%c3%a9.html\">Summer again</a>\n"
-                               "</body></html>\n");
+  const std::pair<std::string, std::string> links[] = {
+      {"dated.html", "Harbour"},
+      {"dated.html#top", "Harbour again"},
+      {"mailto:news@example.com", "Write"},
+      {"tel:+1-555-0100", "Call"},
+      {"data:text/html,dated.html", "Data"},
+      {"//" + authority + "dated2.html", "Bridge"},
+      {"HTTP://" + authority + "dated2.html", "Bridge again"},
+      {"./dated3.html", "School"},
+      {"dated3.html#x", "School again"},
+      {"#top", "Top"},
+      {"?", "Here"},
+      {"%c3%a9t%c3%a9.html", "Summer again"},
+  };
+  std::string page = "<html><body>\n";
+  for (const auto& [href, text] : links)
+    page += "<a href=\"" + href + "\">" + text + "</a>\n";
+  site.Write("forms.html", page + "</body></html>\n");
   const std::string base = nginx->Url("forms.html");
   Scan(base);
   ExpectLinkCounts(base, 7, 4);
