@@ -290,6 +290,43 @@ TUrlFault CrackWithScheme(std::string_view text, size_t schemeLength, TUrlParts&
   return parsed.Parsed && TakeResolvedRest(parsed.Uri, parsed.Uri, url) ? ufNone : ufHost;
 }
 
+// A reference without a scheme or an authority ("a.html", "/a", "?q", "#f")
+// resolved against base.
+TUrlFault CombineRelative(const TUrlParts& base, std::string_view reference, TUrlParts& url) {
+  std::string encoded = EncodedRest(reference, IsSpecialScheme(base.Scheme));
+  // A first segment with a ':' is a path here, not a scheme: "./" keeps the
+  // parser from reading it as one.
+  if (encoded.substr(0, encoded.find_first_of("/?#")).find(':') != std::string::npos)
+    encoded.insert(0, "./");
+  const AnsiString baseText = UrlAbsolute(base);
+  const TParsedUri parsedBase(baseText);
+  const TParsedUri parsedReference(encoded);
+  url = base;
+  return parsedBase.Parsed && parsedReference.Parsed &&
+                 TakeResolvedRest(parsedReference.Uri, parsedBase.Uri, url)
+             ? ufNone
+             : ufHost;
+}
+
+TUrlFault Combine(const TUrlParts& base, std::string_view reference, TUrlParts& url) {
+  std::string ref = BrowserText(reference);
+  const bool special = IsSpecialScheme(base.Scheme);
+  const auto startsWithAuthority = [special](std::string_view text) {
+    return text.size() >= 2 && IsSlash(text[0], special) && IsSlash(text[1], special);
+  };
+  if (const size_t schemeLength = SchemeLength(ref)) {
+    const std::string_view rest = std::string_view(ref).substr(schemeLength + 1);
+    // Browsers read "http:page.html" on an http page as a relative reference.
+    if (!special || LowerCaseAscii(std::string_view(ref).substr(0, schemeLength)) != base.Scheme ||
+        startsWithAuthority(rest))
+      return CrackWithScheme(ref, schemeLength, url);
+    ref.erase(0, schemeLength + 1);
+  }
+  if (startsWithAuthority(ref))
+    return CrackWithScheme(base.Scheme + ":" + ref, base.Scheme.size(), url);
+  return CombineRelative(base, ref, url);
+}
+
 void AppendUpperEscapes(AnsiString& out, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     out += text[i];
@@ -316,42 +353,7 @@ TUrlFault CrackUrl(std::string_view text, TUrlParts& url) {
 
 bool CombineUrl(const TUrlParts& base, std::string_view reference, TUrlParts& url,
                 TUrlFault* fault) {
-  std::string ref = BrowserText(reference);
-  const bool special = IsSpecialScheme(base.Scheme);
-  const size_t schemeLength = SchemeLength(ref);
-  TUrlFault result = ufNone;
-  if (schemeLength > 0) {
-    const AnsiString scheme = LowerCaseAscii(std::string_view(ref).substr(0, schemeLength));
-    const std::string_view rest = std::string_view(ref).substr(schemeLength + 1);
-    const bool hasAuthority =
-        rest.size() >= 2 && IsSlash(rest[0], special) && IsSlash(rest[1], special);
-    // Browsers read "http:page.html" on an http page as a relative reference.
-    if (scheme != base.Scheme || !special || hasAuthority) {
-      result = CrackWithScheme(ref, schemeLength, url);
-      if (fault)
-        *fault = result;
-      return result == ufNone;
-    }
-    ref.erase(0, schemeLength + 1);
-  }
-  if (ref.size() >= 2 && IsSlash(ref[0], special) && IsSlash(ref[1], special)) {
-    result = CrackWithScheme(base.Scheme + ":" + ref, base.Scheme.size(), url);
-  } else {
-    // A first segment with a ':' is a path, not a scheme, once it failed to
-    // be one above: "./" keeps the parser from reading it as a scheme.
-    std::string encoded = EncodedRest(ref, special);
-    const size_t firstEnd = encoded.find_first_of("/?#");
-    if (encoded.substr(0, firstEnd).find(':') != std::string::npos)
-      encoded.insert(0, "./");
-    const AnsiString baseText = UrlAbsolute(base);
-    const TParsedUri parsedBase(baseText);
-    const TParsedUri parsedReference(encoded);
-    url = base;
-    result = parsedBase.Parsed && parsedReference.Parsed &&
-                     TakeResolvedRest(parsedReference.Uri, parsedBase.Uri, url)
-                 ? ufNone
-                 : ufHost;
-  }
+  const TUrlFault result = Combine(base, reference, url);
   if (fault)
     *fault = result;
   return result == ufNone;
