@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <idn2.h>
@@ -290,6 +291,19 @@ TUrlFault CrackWithScheme(std::string_view text, size_t schemeLength, TUrlParts&
   return parsed.Parsed && TakeResolvedRest(parsed.Uri, parsed.Uri, url) ? ufNone : ufHost;
 }
 
+// The base address parsed, null when the parser refuses it. A page's links
+// come one after the other against the one page, which is parsed once.
+const UriUriA* ParsedBase(const AnsiString& text) {
+  thread_local AnsiString lastText;
+  thread_local std::unique_ptr<TParsedUri> last;
+  if (!last || text != lastText) {
+    last.reset();
+    lastText = text;
+    last = std::make_unique<TParsedUri>(lastText);
+  }
+  return last->Parsed ? &last->Uri : nullptr;
+}
+
 // A reference without a scheme or an authority ("a.html", "/a", "?q", "#f")
 // resolved against base.
 TUrlFault CombineRelative(const TUrlParts& base, std::string_view reference, TUrlParts& url) {
@@ -298,12 +312,11 @@ TUrlFault CombineRelative(const TUrlParts& base, std::string_view reference, TUr
   // parser from reading it as one.
   if (encoded.substr(0, encoded.find_first_of("/?#")).find(':') != std::string::npos)
     encoded.insert(0, "./");
-  const AnsiString baseText = UrlAbsolute(base);
-  const TParsedUri parsedBase(baseText);
+  const UriUriA* parsedBase = ParsedBase(UrlAbsolute(base));
   const TParsedUri parsedReference(encoded);
   url = base;
-  return parsedBase.Parsed && parsedReference.Parsed &&
-                 TakeResolvedRest(parsedReference.Uri, parsedBase.Uri, url)
+  return parsedBase && parsedReference.Parsed &&
+                 TakeResolvedRest(parsedReference.Uri, *parsedBase, url)
              ? ufNone
              : ufHost;
 }
