@@ -95,13 +95,10 @@ bool IsSlash(char c, bool special) {
 }
 
 // "name:8080" and "name:8080/x" name a host and its port, not a scheme, as
-// typed into an address bar; "mailto:a@b.c" names its scheme.
+// typed into an address bar, and "name:80abc" a host with a bad port;
+// "mailto:a@b.c" names its scheme.
 bool NamesPort(std::string_view text, size_t colon) {
-  size_t end = colon + 1;
-  while (end < text.size() && IsDigit(text[end]))
-    ++end;
-  return end > colon + 1 &&
-         (end == text.size() || text[end] == '/' || text[end] == '?' || text[end] == '#');
+  return colon + 1 < text.size() && IsDigit(text[colon + 1]);
 }
 
 // Whether a byte of a part is written as an escape: what browsers encode

@@ -59,6 +59,7 @@ const TCrackCase CrackCases[] = {
     {"localhost:8080", ufNone, "http://localhost:8080/"},
     {"localhost:8080/x?y", ufNone, "http://localhost:8080/x?y"},
     {"127.0.0.1:8080/x", ufNone, "http://127.0.0.1:8080/x"},
+    {"www.example.com:80abc/x", ufPort, nullptr},
     {"mailto:a@b.c", ufScheme, nullptr},
     {"javascript:alert(1)", ufScheme, nullptr},
     {"tel:+1-555-0100", ufScheme, nullptr},
