@@ -1,5 +1,5 @@
 // The anchor walk over a page, and each link made absolute and encoded as
-// the browser and the page scan are given it.
+// the browser is given it.
 #include "engine/Chttpthread.h"
 #include "engine/Htmlhrefextractor.h"
 #include "engine/Htmltools.h"
