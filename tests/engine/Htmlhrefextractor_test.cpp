@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/Htmlcell.h"
+#include "engine/Miscstr.h"
 
 #include "tests/support/TempDir.h"
 
@@ -48,7 +49,18 @@ TEST(HtmlHrefExtractor, ExtractsOneAnchor) {
   };
   const Case cases[] = {
       {"<a href=\"x.html\">Big</a>", 0, true, 0, 24, "x.html", "Big"},
-      {"<a href='x.html'>y</a>", 0, true, 0, 22, "'x.html'", "y"},
+      // A value in single quotes is the same link as in double quotes.
+      {"<a href='x.html'>y</a>", 0, true, 0, 22, "x.html", "y"},
+      {"<a href = ' a b.html '>y</a>", 0, true, 0, 28, "a b.html", "y"},
+      {"<a href=''>x</a>", 0, true, 0, 16, "", "x"},
+      {"<a title='a>b' href='u.html'>t</a>", 0, true, 0, 34, "u.html", "b' href='u.html'>t"},
+      // A bare apostrophe opens no value.
+      {"<a href=x title=don't>t</a> <b>'</b>", 0, true, 0, 27, "x", "t"},
+      // Read in the page's character set: UTF-8 letters the code page has become
+      // its bytes, others stay UTF-8, and a Windows-1252 page's bytes stay.
+      {"<a href=\"/news/\xC3\xA9t\xC3\xA9.html\">\xC3\xA9t\xC3\xA9</a>", 0, true, 0, 36,
+       "/news/\xE9t\xE9.html", "\xE9t\xE9"},
+      {"<a href=/\xD0\xB6\xE9>x</a>", 0, true, 0, 18, "/\xD0\xB6\xE9", "x"},
       {"ab <A HREF=\"/news\"><b>Big</b> news</A > c", 0, true, 3, 39, "/news", "Big news"},
       {"<a name=top>Top</a>", 0, true, 0, 19, "", "Top"},
       // No closing tag: the walk ends at the end of the text.
@@ -145,9 +157,11 @@ TEST(HtmlHrefExtractor, WalksEveryCorpusPage) {
       if (anchors < 8) {
         AnsiString href;
         ASSERT_EQ(ReferenceAnchor(html, from, href), position) << entry.path();
-        if (!href.empty() && href.front() == '"')
-          href = href.size() == 1 ? "" : href.substr(1, href.size() - (href.back() == '"' ? 2 : 1));
-        EXPECT_EQ(TrimmedText(href), extractor.href) << entry.path() << " at " << position;
+        if (!href.empty() && IsAttributeQuote(href.front()))
+          href = href.size() == 1 ? ""
+                                  : href.substr(1, href.size() - (href.back() == href[0] ? 2 : 1));
+        EXPECT_EQ(FoldedUtf8(TrimmedText(href)), extractor.href)
+            << entry.path() << " at " << position;
       }
       ASSERT_LT(anchors, length) << entry.path();
     }
