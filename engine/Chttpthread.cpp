@@ -16,9 +16,9 @@
 #include <crypto++/gzip.h>
 #include <crypto++/queue.h>
 #include <crypto++/zlib.h>
-#include <idn2.h>
 #include <zlib.h>
 
+#include "platform/net/Url.h"
 #include "platform/rtl/Codepage.h"
 #include "platform/rtl/Kernel.h"
 #include "platform/rtl/Syncobjs.h"
@@ -195,41 +195,12 @@ std::unique_ptr<char[]> TerminatedCopy(const char* bytes, unsigned length) {
 } // namespace
 
 bool LookupHostName(const char* host, AnsiString& name) {
-  name = host ? host : "";
-  if (std::all_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x80; }))
-    return true;
-  char* ascii = nullptr;
-  if (idn2_to_ascii_8z(Cp1252ToUtf8(name).c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) !=
-      IDN2_OK) {
-    name.clear();
-    return false;
-  }
-  name = ascii;
-  idn2_free(ascii);
-  return true;
+  return AsciiHostName(host ? host : "", name);
 }
 
 AnsiString EncodedUrl(const AnsiString& url) {
-  const size_t schemeLength = SchemeLength(url);
-  const bool hasScheme = schemeLength > 0 && url.compare(schemeLength, 3, "://") == 0;
-  const size_t hostStart = hasScheme ? schemeLength + 3 : 0;
-  const size_t slash = url.find('/', hostStart);
-  const AnsiString authority = url.substr(hostStart, slash - hostStart);
-  const size_t colon = authority.find(':');
-  const AnsiString host = authority.substr(0, colon);
-  AnsiString hostName;
-  if (!LookupHostName(host.c_str(), hostName))
-    hostName = host;
-  const AnsiString port = colon == AnsiString::npos ? AnsiString() : authority.substr(colon + 1);
-  // The fragment never goes out in a request, but a browser scrolls to it.
-  const AnsiString path = slash == AnsiString::npos ? AnsiString() : url.substr(slash + 1);
-  const size_t hash = path.find('#');
-  AnsiString encoded = JoinedUrl(hasScheme ? std::string_view(url).substr(0, schemeLength) : "",
-                                 hostName, colon == AnsiString::npos ? nullptr : port.c_str(),
-                                 slash == AnsiString::npos ? nullptr : path.c_str());
-  if (hash != AnsiString::npos)
-    encoded.append("#").append(EncodedPath(path.substr(hash + 1)));
-  return encoded;
+  TUrlParts parts;
+  return CrackUrl(url, parts) == ufNone ? UrlForBrowser(parts) : AnsiString();
 }
 
 const char* WsaErrorName(int code, const char* fallback) {

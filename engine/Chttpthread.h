@@ -227,15 +227,13 @@ bool IsValidUrl(const char* url);
 // null after it, so that another thread may terminate it meanwhile.
 bool DownloadUrl(const char* url, int timeOutMs, std::string& text, AnsiString& problem,
                  const std::function<void(CHTTPTransaction*)>& running = nullptr);
-// The name a host is looked up by, as browsers look it up: a name with
-// letters outside ASCII in its IDNA form, any other as it is; false (name
-// empty) for a name that has no IDNA form.
+// The name a host is looked up by, as browsers look it up (AsciiHostName):
+// its IDNA form in lower case; false (name empty) for a name that has no IDNA
+// form or is not letters, digits, '-' and '.'.
 bool LookupHostName(const char* host, AnsiString& name);
-// An address as the requests name it, the one form in which the program
-// hands addresses on and compares them: the host in IDNA form (as written
-// when it has none), the port as written, the path and query in UTF-8 with
-// the characters a browser escapes percent-encoded (escapes already there
-// kept), a fragment kept after them; "http" for a missing scheme.
+// An address as the browser is given it (CrackUrl, UrlForBrowser): every byte
+// encoded that a browser would not take raw, the fragment kept; empty when
+// the text is no address.
 AnsiString EncodedUrl(const AnsiString& url);
 // The name of a socket error code, or fallback for the codes without one.
 const char* WsaErrorName(int code, const char* fallback);

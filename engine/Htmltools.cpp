@@ -3,92 +3,7 @@
 #include <cstring>
 
 #include "engine/Miscstr.h"
-
-namespace {
-
-bool EndsWithSlash(const AnsiString& s) {
-  return !s.empty() && s.back() == '/';
-}
-
-// The scheme and host with the '/' after them ("http://host/"); empty
-// without "://".
-AnsiString HostRoot(const AnsiString& url) {
-  const size_t scheme = url.find("://");
-  if (scheme == AnsiString::npos)
-    return "";
-  const size_t slash = url.find('/', scheme + 3);
-  return slash == AnsiString::npos ? url + "/" : url.substr(0, slash + 1);
-}
-
-// Going up one directory never leaves the host: a page in the root directory
-// has the root as its parent.
-AnsiString ParentWithinHost(const AnsiString& url) {
-  AnsiString parent = ParentUrl(url);
-  AnsiString root = HostRoot(url);
-  return !root.empty() && parent.size() < root.size() ? root : parent;
-}
-
-AnsiString ResolveParentHref(const AnsiString& base, AnsiString href) {
-  AnsiString result = base;
-  while (href.compare(0, 3, "../") == 0) {
-    href.erase(0, 3);
-    if (CountPathSlashes(result) > 0)
-      result = ParentWithinHost(result);
-  }
-  if (!EndsWithSlash(result))
-    result += '/';
-  return result + href;
-}
-
-AnsiString ResolveCurrentDirHref(const AnsiString& base, const AnsiString& href) {
-  return EndsWithSlash(base) ? base + href.substr(2) : base + href.substr(1);
-}
-
-AnsiString ResolveRootHref(const AnsiString& base, const AnsiString& href) {
-  // The first '/' after the host and before the last character. It is looked
-  // for past the scheme's "://" (so that "https://" works like "http://"), or
-  // from the 8th character on in a base without one.
-  const size_t scheme = base.find("://");
-  const size_t from = scheme == AnsiString::npos ? 7 : scheme + 3;
-  const size_t slash = base.size() > from ? base.find('/', from) : AnsiString::npos;
-  if (slash != AnsiString::npos && slash + 1 < base.size())
-    return base.substr(0, slash) + href;
-  return (EndsWithSlash(base) ? base.substr(0, base.size() - 1) : base) + href;
-}
-
-AnsiString ResolveRelativeHref(const AnsiString& base, const AnsiString& href) {
-  if (EndsWithSlash(base))
-    return base + href;
-  const size_t slash = base.rfind('/');
-  if (slash != AnsiString::npos && slash >= 8)
-    return base.substr(0, slash + 1) + href;
-  return base + "/" + href;
-}
-
-// A reference without a path stays on the base's page: an empty one, or one
-// of an empty query, is the page itself, and a query or a fragment takes the
-// place of the base's own.
-AnsiString ResolveSamePageHref(const AnsiString& base, const AnsiString& href) {
-  const AnsiString rest = href == "?" ? AnsiString() : href;
-  const bool query = !rest.empty() && rest[0] == '?';
-  return base.substr(0, base.find_first_of(query ? "?#" : "#")) + rest;
-}
-
-AnsiString ResolveHrefRules(const AnsiString& base, const AnsiString& href) {
-  if (href.find("://") != AnsiString::npos)
-    return href;
-  if (href.empty() || href[0] == '?' || href[0] == '#')
-    return ResolveSamePageHref(base, href);
-  if (href.compare(0, 3, "../") == 0)
-    return ResolveParentHref(base, href);
-  if (href.compare(0, 2, "./") == 0)
-    return ResolveCurrentDirHref(base, href);
-  if (!href.empty() && href[0] == '/')
-    return ResolveRootHref(base, href);
-  return ResolveRelativeHref(base, href);
-}
-
-} // namespace
+#include "platform/net/Url.h"
 
 bool IsTrimmed(char c) {
   return static_cast<unsigned char>(c) <= ' ';
@@ -109,27 +24,11 @@ AnsiString Trim(const AnsiString& text) {
 }
 
 AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
-  return ReplaceAll(ResolveHrefRules(base, href), "/./", "/");
-}
-
-AnsiString ParentUrl(const AnsiString& url) {
-  const size_t last = url.rfind('/');
-  if (last == AnsiString::npos)
-    return url;
-  const size_t before = last == 0 ? AnsiString::npos : url.rfind('/', last - 1);
-  if (before == AnsiString::npos)
-    return url.substr(0, last);
-  return url.substr(0, before + 1);
-}
-
-int CountPathSlashes(const AnsiString& url) {
-  const size_t scheme = url.find("://");
-  if (scheme == AnsiString::npos)
-    return 0;
-  int count = 0;
-  for (size_t i = scheme + 3; i + 1 < url.size(); ++i)
-    count += url[i] == '/' ? 1 : 0;
-  return count;
+  TUrlParts page;
+  TUrlParts link;
+  if (CrackUrl(base, page) != ufNone || !CombineUrl(page, href, link))
+    return AnsiString();
+  return UrlForBrowser(link);
 }
 
 AnsiString HtmlToText(const AnsiString& html) {

@@ -6,13 +6,11 @@
 
 #include "platform/rtl/Sysutils.h"
 
-// The href made absolute against the URL of the page it was found on.
+// The href made absolute against the URL of the page it was found on, as a
+// browser resolves it (CombineUrl), in the form the browser is given; empty
+// when it names no address the program can reach (another scheme, a bad host
+// or port), or when the base is no address.
 AnsiString ResolveHref(const AnsiString& base, const AnsiString& href);
-// The URL up to and including the '/' before its last '/'; without one, up to
-// its last '/' exclusive; without any '/', unchanged.
-AnsiString ParentUrl(const AnsiString& url);
-// The '/' after the first "://", not counting the URL's last character.
-int CountPathSlashes(const AnsiString& url);
 // Tags removed, entities decoded, two-byte UTF-8 folded, control characters
 // made blanks, and blanks and control characters trimmed from both ends.
 AnsiString HtmlToText(const AnsiString& html);

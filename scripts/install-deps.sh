@@ -14,7 +14,7 @@ packages=(
   xvfb xauth x11-utils x11-xkb-utils x11-xserver-utils xdotool imagemagick libjpeg-turbo-progs xdg-utils libx11-dev
   libgif-dev libxml2-dev
   libpsl-dev publicsuffix
-  libidn2-dev
+  libidn2-dev liburiparser-dev
   strace
   openbox
 )

@@ -175,8 +175,8 @@ TEST(HttpTransaction, EncodedUrlIsTheFormTheRequestsSend) {
       {"http://h.test:8080/a b/c.html?x=\x80&y=1",
        "http://h.test:8080/a%20b/c.html?x=%E2%82%AC&y=1"},
       {"http://M\xDCNCHEN.example/", "http://xn--mnchen-3ya.example/"},
-      {"HTTPS://h.test/p.html#t\xE9", "HTTPS://h.test/p.html#t%C3%A9"},
-      {"http://h.test", "http://h.test"},
+      {"HTTPS://h.test/p.html#t\xE9", "https://h.test/p.html#t%C3%A9"},
+      {"http://h.test", "http://h.test/"},
       {"http://h.test/q?'\"", "http://h.test/q?%27%22"},
   };
   for (const auto& c : cases)

@@ -24,7 +24,7 @@ TEST(ResolveHref, FollowsTheRules) {
       {"http://h.com", "../x.html", "http://h.com/x.html"},
       // A page in the root directory: going up stays at the host.
       {"http://h.com/b.html", "../x.html", "http://h.com/x.html"},
-      {"http://h.com/a/b.html", "./x.html", "http://h.com/a/b.html/x.html"},
+      {"http://h.com/a/b.html", "./x.html", "http://h.com/a/x.html"},
       {"http://h.com/a/", "./x.html", "http://h.com/a/x.html"},
       {"http://h.com/a/b.html", "/x.html", "http://h.com/x.html"},
       {"http://h.com", "/x.html", "http://h.com/x.html"},
@@ -41,35 +41,24 @@ TEST(ResolveHref, FollowsTheRules) {
       {"http://h.com/a/b.html", "", "http://h.com/a/b.html"},
       {"http://h.com/index", "", "http://h.com/index"},
       {"http://h.com/a/", "", "http://h.com/a/"},
-      {"http://h.com", "", "http://h.com"},
+      {"http://h.com", "", "http://h.com/"},
       {"http://h.com/a/b.html?p=1#top", "", "http://h.com/a/b.html?p=1"},
-      {"http://h.com/a/b.html?p=1#top", "?", "http://h.com/a/b.html?p=1"},
-      {"http://h.com/a/b.html", "?", "http://h.com/a/b.html"},
+      {"http://h.com/a/b.html?p=1#top", "?", "http://h.com/a/b.html?"},
+      {"http://h.com/a/b.html", "?", "http://h.com/a/b.html?"},
       {"http://h.com/a/b.html?p=1#top", "#end", "http://h.com/a/b.html?p=1#end"},
       {"http://h.com/a/b.html#top", "?p=2", "http://h.com/a/b.html?p=2"},
       {"http://h.com/a/b.html?p=1", "?p=2#x", "http://h.com/a/b.html?p=2#x"},
+      // Protocol-relative links, dot segments, the browser's encoding.
+      {"http://h.com/a/b.html", "//cdn.example/c.html", "http://cdn.example/c.html"},
+      {"http://h.com/dir/sub/loc?x", ".a/b", "http://h.com/dir/sub/.a/b"},
+      {"http://h.com/a/", "b c/\xE9.html", "http://h.com/a/b%20c/%C3%A9.html"},
+      // Links that name no page the program can fetch.
+      {"http://h.com/a/", "mailto:a@b.c", ""},
+      {"http://h.com/a/", "javascript:go()", ""},
+      {"http://h.com/a/", "http://bad host/", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveHref(c.base, c.href), c.result) << c.base << " + " << c.href;
-}
-
-TEST(ResolveHref, UrlHelpers) {
-  const std::pair<const char*, const char*> parents[] = {
-      {"http://h.com/a/b.html", "http://h.com/"},
-      {"http://h.com/a/", "http://h.com/"},
-      {"a/b", "a"},
-      {"/b", ""},
-      {"nothing", "nothing"},
-      {"", ""},
-  };
-  for (auto [url, parent] : parents)
-    EXPECT_EQ(ParentUrl(url), parent) << url;
-  const std::pair<const char*, int> slashes[] = {
-      {"http://h.com/a/b.html", 2}, {"http://h.com/a/", 1}, {"http://h.com/", 0},
-      {"http://h.com", 0},          {"h.com/a/b", 0},       {"", 0},
-  };
-  for (auto [url, count] : slashes)
-    EXPECT_EQ(CountPathSlashes(url), count) << url;
 }
 
 TEST(HtmlToText, CleansFragments) {

@@ -1,0 +1,395 @@
+#include "platform/net/Url.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <idn2.h>
+#include <uriparser/Uri.h>
+
+#include "platform/rtl/Codepage.h"
+
+namespace {
+
+enum TUrlPart { upPath, upQuery, upFragment };
+
+bool IsAsciiLetter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(unsigned char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+AnsiString LowerCaseAscii(std::string_view text) {
+  AnsiString lower(text);
+  for (char& c : lower)
+    c = LowerAscii(c);
+  return lower;
+}
+
+bool IsEscapeAt(std::string_view text, size_t i) {
+  return text[i] == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) &&
+         IsHexDigit(text[i + 2]);
+}
+
+// The address as a browser takes it from an address bar or an attribute:
+// surrounding blanks and controls trimmed, tabs and line breaks inside
+// removed, each character in its UTF-8 bytes.
+std::string BrowserText(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+    text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+    text.remove_suffix(1);
+  std::string kept;
+  kept.reserve(text.size());
+  for (const char c : text)
+    if (c != '\t' && c != '\n' && c != '\r')
+      kept += c;
+  return Cp1252ToUtf8(kept);
+}
+
+// The length of the scheme that begins text ("http" of "http://h/"), or 0
+// when it begins with none: a letter, then letters, digits, '+', '-' or '.',
+// then ':'.
+size_t SchemeLength(std::string_view text) {
+  if (text.empty() || !IsAsciiLetter(text[0]))
+    return 0;
+  size_t length = 1;
+  while (length < text.size() &&
+         (IsAsciiLetter(text[length]) || IsDigit(text[length]) || text[length] == '+' ||
+          text[length] == '-' || text[length] == '.'))
+    ++length;
+  return length < text.size() && text[length] == ':' ? length : 0;
+}
+
+// The schemes whose addresses browsers read with their own leniency: a
+// backslash is a '/', and any number of slashes may follow the scheme.
+bool IsSpecialScheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https";
+}
+
+int DefaultPort(std::string_view scheme) {
+  return scheme == "http" ? 80 : scheme == "https" ? 443 : scheme == "ftp" ? 21 : 0;
+}
+
+bool IsSlash(char c, bool special) {
+  return c == '/' || (special && c == '\\');
+}
+
+// "name:8080" and "name:8080/x" name a host and its port, not a scheme, as
+// typed into an address bar; "mailto:a@b.c" names its scheme.
+bool NamesPort(std::string_view text, size_t colon) {
+  size_t end = colon + 1;
+  while (end < text.size() && IsDigit(text[end]))
+    ++end;
+  return end > colon + 1 &&
+         (end == text.size() || text[end] == '/' || text[end] == '?' || text[end] == '#');
+}
+
+// Whether a byte of a part is written as an escape: what browsers encode
+// there, and what RFC 3986 (and so the parser) refuses there. Browsers send
+// '[', ']', '\', '^', '`', '{', '|' and '}' raw in some parts, but the parser
+// refuses them; escaped they mean the same to every server.
+bool IsEncoded(unsigned char c, TUrlPart part) {
+  if (c == '\'')
+    return part == upQuery;
+  if (c == '?')
+    return part == upPath;
+  return c <= 0x20 || c >= 0x7F ||
+         !(IsAsciiLetter(c) || IsDigit(c) || std::strchr("-._~!$&()*+,;=:@/", c));
+}
+
+void AppendEscape(std::string& out, unsigned char c) {
+  static const char hex[] = "0123456789ABCDEF";
+  out += '%';
+  out += hex[c >> 4];
+  out += hex[c & 0x0F];
+}
+
+void AppendEncoded(std::string& out, std::string_view text, TUrlPart part) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c == '%' && IsEscapeAt(text, i)) || (c != '%' && !IsEncoded(c, part))) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    AppendEscape(out, c);
+  }
+}
+
+// What follows the authority ("/path?query#fragment", each part optional)
+// in the form RFC 3986 accepts, read as a browser reads it.
+std::string EncodedRest(std::string_view rest, bool special) {
+  std::string out;
+  out.reserve(rest.size() + 8);
+  const size_t query = rest.find_first_of("?#");
+  std::string path(rest.substr(0, query));
+  if (special)
+    for (char& c : path)
+      c = c == '\\' ? '/' : c;
+  AppendEncoded(out, path, upPath);
+  if (query == std::string_view::npos)
+    return out;
+  const size_t hash = rest.find('#', query);
+  if (rest[query] == '?') {
+    out += '?';
+    AppendEncoded(out, rest.substr(query + 1, hash - query - (hash == rest.npos ? 0 : 1)), upQuery);
+  }
+  if (hash == std::string_view::npos)
+    return out;
+  out += '#';
+  AppendEncoded(out, rest.substr(hash + 1), upFragment);
+  return out;
+}
+
+// A host name of UTF-8 text in its IDNA form, lower case, checked to be a
+// name of letters, digits, '-' and '.' (an IPv4 address is one such name).
+bool Utf8HostName(std::string_view host, AnsiString& name) {
+  name.clear();
+  if (host.empty() || host.find('\0') != std::string_view::npos)
+    return false;
+  const bool ascii = std::all_of(host.begin(), host.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    name = LowerCaseAscii(host);
+  } else {
+    char* idna = nullptr;
+    if (idn2_to_ascii_8z(std::string(host).c_str(), &idna, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) !=
+        IDN2_OK)
+      return false;
+    name = LowerCaseAscii(idna);
+    idn2_free(idna);
+  }
+  const bool valid = std::all_of(name.begin(), name.end(), [](char c) {
+    return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == '.';
+  });
+  if (!valid)
+    name.clear();
+  return valid;
+}
+
+// A port of digits alone, 0 to 65535; an empty one is the default.
+bool ReadPort(std::string_view text, int& port) {
+  port = 0;
+  for (const char c : text) {
+    if (!IsDigit(c))
+      return false;
+    port = port * 10 + (c - '0');
+    if (port > 65535)
+      return false;
+  }
+  return true;
+}
+
+// The authority's host and port; userinfo before the last '@' is dropped.
+TUrlFault CrackAuthority(std::string_view authority, TUrlParts& url) {
+  const size_t at = authority.rfind('@');
+  if (at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  if (!authority.empty() && authority[0] == '[')
+    return ufIpv6Host;
+  const size_t colon = authority.find(':');
+  if (colon != std::string_view::npos && !ReadPort(authority.substr(colon + 1), url.Port))
+    return ufPort;
+  if (url.Port == DefaultPort(url.Scheme))
+    url.Port = 0;
+  return Utf8HostName(authority.substr(0, colon), url.Host) ? ufNone : ufHost;
+}
+
+std::string_view RangeText(const UriTextRangeA& range) {
+  return range.first ? std::string_view(range.first, range.afterLast - range.first)
+                     : std::string_view();
+}
+
+// The path, query and fragment of a parsed address.
+void TakeRest(const UriUriA& uri, TUrlParts& url) {
+  url.Path.clear();
+  for (const UriPathSegmentA* segment = uri.pathHead; segment; segment = segment->next)
+    url.Path.append("/").append(RangeText(segment->text));
+  if (url.Path.empty())
+    url.Path.assign(1, '/');
+  url.HasQuery = uri.query.first != nullptr;
+  url.Query = RangeText(uri.query);
+  url.HasFragment = uri.fragment.first != nullptr;
+  url.Fragment = RangeText(uri.fragment);
+}
+
+// RAII for the parser's structures.
+struct TParsedUri {
+  UriUriA Uri{};
+  bool Parsed = false;
+  explicit TParsedUri(std::string_view text) {
+    Parsed =
+        uriParseSingleUriExA(&Uri, text.data(), text.data() + text.size(), nullptr) == URI_SUCCESS;
+  }
+  TParsedUri() = default;
+  TParsedUri(const TParsedUri&) = delete;
+  TParsedUri& operator=(const TParsedUri&) = delete;
+  ~TParsedUri() { uriFreeUriMembersA(&Uri); }
+};
+
+// The path, query and fragment of reference resolved against base, both
+// parsed; the parser removes the dot segments.
+bool TakeResolvedRest(const UriUriA& reference, const UriUriA& base, TUrlParts& url) {
+  TParsedUri resolved;
+  if (uriAddBaseUriExA(&resolved.Uri, &reference, &base, URI_RESOLVE_STRICTLY) != URI_SUCCESS)
+    return false;
+  TakeRest(resolved.Uri, url);
+  return true;
+}
+
+// An address with its scheme ("scheme:..."), without the address bar's
+// guess that "name:8080" is a host and its port.
+TUrlFault CrackWithScheme(std::string_view text, size_t schemeLength, TUrlParts& url) {
+  url = TUrlParts();
+  url.Scheme = LowerCaseAscii(text.substr(0, schemeLength));
+  const bool special = IsSpecialScheme(url.Scheme);
+  std::string_view rest = text.substr(schemeLength + 1);
+  const bool hasAuthority =
+      rest.size() >= 2 && IsSlash(rest[0], special) && IsSlash(rest[1], special);
+  if (!hasAuthority && !special)
+    return ufScheme;
+  while (!rest.empty() && IsSlash(rest[0], special))
+    rest.remove_prefix(1);
+  const size_t authorityEnd = rest.find_first_of(special ? "/\\?#" : "/?#");
+  const TUrlFault fault = CrackAuthority(rest.substr(0, authorityEnd), url);
+  if (fault != ufNone)
+    return fault;
+  std::string absolute = url.Scheme + "://" + UrlHostPort(url);
+  if (authorityEnd == rest.npos || (rest[authorityEnd] != '/' && rest[authorityEnd] != '\\'))
+    absolute += '/';
+  absolute += EncodedRest(
+      authorityEnd == rest.npos ? std::string_view() : rest.substr(authorityEnd), special);
+  // Resolving the address against itself removes its dot segments and keeps
+  // its escapes as written, where the parser's normalisation would not.
+  const TParsedUri parsed(absolute);
+  return parsed.Parsed && TakeResolvedRest(parsed.Uri, parsed.Uri, url) ? ufNone : ufHost;
+}
+
+void AppendUpperEscapes(AnsiString& out, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (!IsEscapeAt(text, i))
+      continue;
+    out += UpperAscii(text[i + 1]);
+    out += UpperAscii(text[i + 2]);
+    i += 2;
+  }
+}
+
+} // namespace
+
+TUrlFault CrackUrl(std::string_view text, TUrlParts& url) {
+  url = TUrlParts();
+  const std::string cleaned = BrowserText(text);
+  if (cleaned.empty())
+    return ufEmpty;
+  const size_t schemeLength = SchemeLength(cleaned);
+  if (schemeLength > 0 && !NamesPort(cleaned, schemeLength))
+    return CrackWithScheme(cleaned, schemeLength, url);
+  return CrackWithScheme("http://" + cleaned, 4, url);
+}
+
+bool CombineUrl(const TUrlParts& base, std::string_view reference, TUrlParts& url,
+                TUrlFault* fault) {
+  std::string ref = BrowserText(reference);
+  const bool special = IsSpecialScheme(base.Scheme);
+  const size_t schemeLength = SchemeLength(ref);
+  TUrlFault result = ufNone;
+  if (schemeLength > 0) {
+    const AnsiString scheme = LowerCaseAscii(std::string_view(ref).substr(0, schemeLength));
+    const std::string_view rest = std::string_view(ref).substr(schemeLength + 1);
+    const bool hasAuthority =
+        rest.size() >= 2 && IsSlash(rest[0], special) && IsSlash(rest[1], special);
+    // Browsers read "http:page.html" on an http page as a relative reference.
+    if (scheme != base.Scheme || !special || hasAuthority) {
+      result = CrackWithScheme(ref, schemeLength, url);
+      if (fault)
+        *fault = result;
+      return result == ufNone;
+    }
+    ref.erase(0, schemeLength + 1);
+  }
+  if (ref.size() >= 2 && IsSlash(ref[0], special) && IsSlash(ref[1], special)) {
+    result = CrackWithScheme(base.Scheme + ":" + ref, base.Scheme.size(), url);
+  } else {
+    // A first segment with a ':' is a path, not a scheme, once it failed to
+    // be one above: "./" keeps the parser from reading it as a scheme.
+    std::string encoded = EncodedRest(ref, special);
+    const size_t firstEnd = encoded.find_first_of("/?#");
+    if (encoded.substr(0, firstEnd).find(':') != std::string::npos)
+      encoded.insert(0, "./");
+    const AnsiString baseText = UrlAbsolute(base);
+    const TParsedUri parsedBase(baseText);
+    const TParsedUri parsedReference(encoded);
+    url = base;
+    result = parsedBase.Parsed && parsedReference.Parsed &&
+                     TakeResolvedRest(parsedReference.Uri, parsedBase.Uri, url)
+                 ? ufNone
+                 : ufHost;
+  }
+  if (fault)
+    *fault = result;
+  return result == ufNone;
+}
+
+AnsiString UrlTarget(const TUrlParts& url) {
+  AnsiString target = url.Path.empty() ? AnsiString("/") : url.Path;
+  if (url.HasQuery)
+    target.append("?").append(url.Query);
+  return target;
+}
+
+AnsiString UrlHostPort(const TUrlParts& url) {
+  if (url.Port == 0 || url.Port == DefaultPort(url.Scheme))
+    return url.Host;
+  return url.Host + ":" + std::to_string(url.Port);
+}
+
+AnsiString UrlAbsolute(const TUrlParts& url) {
+  return url.Scheme + "://" + UrlHostPort(url) + UrlTarget(url);
+}
+
+AnsiString UrlForBrowser(const TUrlParts& url) {
+  AnsiString text = UrlAbsolute(url);
+  if (url.HasFragment)
+    text.append("#").append(url.Fragment);
+  AnsiString encoded;
+  encoded.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F) {
+      encoded += c;
+      continue;
+    }
+    AppendEscape(encoded, byte);
+  }
+  return encoded;
+}
+
+AnsiString UrlNormal(const TUrlParts& url) {
+  AnsiString normal = url.Scheme + "://" + UrlHostPort(url);
+  AppendUpperEscapes(normal, UrlTarget(url));
+  return normal;
+}
+
+int UrlConnectPort(const TUrlParts& url) {
+  return url.Port != 0 ? url.Port : DefaultPort(url.Scheme);
+}
+
+bool AsciiHostName(std::string_view host, AnsiString& name) {
+  return Utf8HostName(Cp1252ToUtf8(host), name);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The system's URL-cracking and URL-combining services: an address is read
+// once, as a browser reads it, into its parts, and every form the program
+// writes out (a request's target, a Host header, a proxy's request line, the
+// browser's argument, the page scan's comparable form) is built from those
+// parts in one place.
+//
+// Texts are the program's internal 8-bit text (Windows-1252, characters it
+// lacks kept as their UTF-8 bytes). The parts hold ASCII only: the host in its
+// IDNA form, everything else percent-encoded from the UTF-8 bytes.
+#include <string_view>
+
+#include "platform/rtl/Sysutils.h"
+
+// An address as a browser reads it, parsed once.
+struct TUrlParts {
+  AnsiString Scheme;     // lower case; "http" when the text named none
+  AnsiString Host;       // lower case, IDNA (ASCII) form; letters, digits, '-' and '.'
+  int Port = 0;          // 0 for the scheme's default port, named or not
+  AnsiString Path;       // percent-encoded, dot segments removed, always begins with '/'
+  AnsiString Query;      // percent-encoded, without its '?'
+  bool HasQuery = false; // "?" alone is an empty query
+  AnsiString Fragment;   // percent-encoded, without its '#'
+  bool HasFragment = false;
+};
+
+// Why a text is not a usable address: nothing left after the blanks, a scheme
+// without a host ("mailto:a@b.c"; Scheme says which), a host that is not a
+// name or an IPv4 address, an IPv6 literal, a port that is not 0..65535.
+enum TUrlFault { ufNone, ufEmpty, ufScheme, ufHost, ufIpv6Host, ufPort };
+
+// An absolute address (a source's, a typed one, a redirect's after
+// resolving). A text without a scheme is an http address ("host/path",
+// "host:8080/x"). Any scheme with a host is accepted (Scheme says which), so
+// that each caller refuses the ones it cannot serve. Userinfo is dropped.
+TUrlFault CrackUrl(std::string_view text, TUrlParts& url);
+// reference resolved against base as browsers resolve it (RFC 3986 section
+// 5.2); false when the result is not a usable address (its fault in fault
+// when given).
+bool CombineUrl(const TUrlParts& base, std::string_view reference, TUrlParts& url,
+                TUrlFault* fault = nullptr);
+
+// "/path?query": what follows GET on a direct request.
+AnsiString UrlTarget(const TUrlParts& url);
+// "host", or "host:port" when the port is not the default: the Host header.
+AnsiString UrlHostPort(const TUrlParts& url);
+// "scheme://host[:port]/path?query" without the fragment: a proxy's request
+// line, the proxy script's url.
+AnsiString UrlAbsolute(const TUrlParts& url);
+// UrlAbsolute plus "#fragment"; no byte at or below 0x20 or at or above 0x7F
+// is left unencoded.
+AnsiString UrlForBrowser(const TUrlParts& url);
+// The page scan's comparable form: UrlAbsolute with escapes in upper case.
+AnsiString UrlNormal(const TUrlParts& url);
+
+// The port a connection to the address uses: the named one, else the
+// scheme's default.
+int UrlConnectPort(const TUrlParts& url);
+
+// A host name (internal text) in its IDNA form; a name of ASCII characters
+// alone is kept as it is. False, and name empty, when IDNA refuses it.
+bool AsciiHostName(std::string_view host, AnsiString& name);
