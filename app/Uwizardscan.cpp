@@ -6,6 +6,7 @@
 #include "engine/Htmlnoveltydetector.h"
 #include "engine/Htmltools.h"
 #include "engine/Usdkthreadurllauncher.h"
+#include "platform/net/Url.h"
 #include "platform/rtl/Messages.h"
 
 #include <algorithm>
@@ -56,6 +57,13 @@ AnsiString CleanName(AnsiString name) {
   return Trim(name);
 }
 
+// An address in the one form the scan compares addresses in; empty for a
+// text that is no address.
+AnsiString NormalUrl(const AnsiString& text) {
+  TUrlParts url;
+  return CrackUrl(text, url) == ufNone ? UrlNormal(url) : AnsiString();
+}
+
 // The names and links a scan has taken, its candidates' and the registered
 // sources', each found in one look-up: candidates compare without case as
 // string lists do, registered sources exactly as the source list does.
@@ -64,17 +72,16 @@ public:
   explicit TTakenCandidates(const NewsExtractor& Sources) {
     for (int i = 0; i < Sources.GetSourceCount(); ++i) {
       sourceNames.insert(Sources.GetSource(i)->name);
-      sourceUrls.insert(EncodedUrl(Sources.GetSource(i)->url));
+      sourceUrls.insert(NormalUrl(Sources.GetSource(i)->url));
     }
   }
 
-  // Takes the link unless a candidate or a registered source has it, in
-  // either spelling of the one address its request is sent to.
-  bool TakeUrl(const AnsiString& Link) {
-    const AnsiString encoded = EncodedUrl(Link);
-    if (sourceUrls.count(encoded) > 0)
+  // Takes the link (in its normal form) unless a candidate or a registered
+  // source has it, in any spelling of the one address its request names.
+  bool TakeUrl(const AnsiString& NormalLink) {
+    if (sourceUrls.count(NormalLink) > 0)
       return false;
-    return urls.insert(CaseBlindKey(encoded)).second;
+    return urls.insert(CaseBlindKey(NormalLink)).second;
   }
 
   // Takes the caption as a name, or its stem with the smallest number that
@@ -327,8 +334,9 @@ void TfrmWizard::CollectCandidates(const AnsiString& Page) {
   candidateUrls->Clear();
   int found = 0;
   int ignored = 0;
-  const AnsiString base = Trim(edtUrlToScan->Text());
-  const AnsiString encodedBase = EncodedUrl(base);
+  TUrlParts page;
+  CrackUrl(edtUrlToScan->Text(), page);
+  const AnsiString normalPage = UrlNormal(page);
   CHtmlHrefExtractor anchors;
   TTakenCandidates taken(*Sources());
   // Each anchor is looked for in the text after the one before, as if that
@@ -341,14 +349,20 @@ void TfrmWizard::CollectCandidates(const AnsiString& Page) {
     const AnsiString caption = anchors.text;
     rest.remove_prefix(std::min<size_t>(static_cast<size_t>(end), rest.size()));
     position = end = 0;
-    const AnsiString link = ResolveHref(base, href);
+    // Only http links are pages to fetch: mailto:, tel:, data: and the
+    // like are not, whatever their text.
+    TUrlParts target;
+    if (!CombineUrl(page, href, target) || target.Scheme != "http")
+      continue;
+    const AnsiString link = UrlAbsolute(target);
+    const AnsiString normalLink = UrlNormal(target);
     const AnsiString upperHref = UpperCase(href);
-    if (link.empty() || EncodedUrl(link) == encodedBase || !IsValidUrl(link.c_str()) ||
+    if (normalLink == normalPage || !IsValidUrl(link.c_str()) ||
         upperHref.find("JAVASCRIPT:") != AnsiString::npos ||
         upperHref.find("ONCLICK:") != AnsiString::npos)
       continue;
     ++found;
-    if (!taken.TakeUrl(link)) {
+    if (!taken.TakeUrl(normalLink)) {
       ++ignored;
       continue;
     }

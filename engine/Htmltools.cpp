@@ -27,7 +27,7 @@ AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
   TUrlParts page;
   TUrlParts link;
   if (CrackUrl(base, page) != ufNone || !CombineUrl(page, href, link))
-    return AnsiString();
+    return Trim(href);
   return UrlForBrowser(link);
 }
 

@@ -7,9 +7,9 @@
 #include "platform/rtl/Sysutils.h"
 
 // The href made absolute against the URL of the page it was found on, as a
-// browser resolves it (CombineUrl), in the form the browser is given; empty
-// when it names no address the program can reach (another scheme, a bad host
-// or port), or when the base is no address.
+// browser resolves it (CombineUrl), in the form the browser is given. An href
+// that names no address the program can reach (a file: or mailto: link, a bad
+// host or port) is given back as written, without its surrounding blanks.
 AnsiString ResolveHref(const AnsiString& base, const AnsiString& href);
 // Tags removed, entities decoded, two-byte UTF-8 folded, control characters
 // made blanks, and blanks and control characters trimmed from both ends.

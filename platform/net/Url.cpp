@@ -262,7 +262,9 @@ TUrlFault CrackWithScheme(std::string_view text, size_t schemeLength, TUrlParts&
       rest.size() >= 2 && IsSlash(rest[0], special) && IsSlash(rest[1], special);
   if (!hasAuthority && !special)
     return ufScheme;
-  while (!rest.empty() && IsSlash(rest[0], special))
+  if (!special)
+    rest.remove_prefix(2);
+  while (special && !rest.empty() && IsSlash(rest[0], special))
     rest.remove_prefix(1);
   const size_t authorityEnd = rest.find_first_of(special ? "/\\?#" : "/?#");
   const TUrlFault fault = CrackAuthority(rest.substr(0, authorityEnd), url);
@@ -382,7 +384,9 @@ AnsiString UrlForBrowser(const TUrlParts& url) {
 
 AnsiString UrlNormal(const TUrlParts& url) {
   AnsiString normal = url.Scheme + "://" + UrlHostPort(url);
-  AppendUpperEscapes(normal, UrlTarget(url));
+  AppendUpperEscapes(normal, url.Path);
+  if (!url.Query.empty())
+    AppendUpperEscapes(normal.append("?"), url.Query);
   return normal;
 }
 

@@ -50,7 +50,8 @@ AnsiString UrlAbsolute(const TUrlParts& url);
 // UrlAbsolute plus "#fragment"; no byte at or below 0x20 or at or above 0x7F
 // is left unencoded.
 AnsiString UrlForBrowser(const TUrlParts& url);
-// The page scan's comparable form: UrlAbsolute with escapes in upper case.
+// The page scan's comparable form: UrlAbsolute with escapes in upper case,
+// an empty query ("page?", a link of "?" alone) as none.
 AnsiString UrlNormal(const TUrlParts& url);
 
 // The port a connection to the address uses: the named one, else the

@@ -670,7 +670,7 @@ TEST(MainLinks, OnlyWebLinksAndPageCopiesMayOpen) {
   };
   const Case cases[] = {
       {"http://example.org/a.html", "http://example.org/a.html"},
-      {"HTTPS://example.org/", "HTTPS://example.org/"},
+      {"HTTPS://example.org/", "https://example.org/"},
       // As the requests send them, so the browser asks for the same page.
       {"http://h.test/\xE9t\xE9.html", "http://h.test/%C3%A9t%C3%A9.html"},
       {"http://M\xDCNCHEN.example:81/a b.html?q=\x80#t",

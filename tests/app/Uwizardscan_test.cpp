@@ -333,6 +333,45 @@ TEST_F(WizardScanTest, AnAddressIsKnownInEitherSpelling) {
   EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + head.size()), head);
 }
 
+// Links compare in one normal form, resolve as a browser resolves them, and
+// only http links are fetched: a fragment, a spelling of the scheme, host or
+// escapes makes no second candidate, a protocol-relative or "./" link names
+// the page it names in a browser, and mailto:, tel: and data: are no pages.
+TEST_F(WizardScanTest, LinksCompareInOneFormAndOnlyPagesAreFetched) {
+  site.Write("\xC3\xA9t\xC3\xA9.html", DatedTablePage("Summer", 4));
+  AddSource("Summer", nginx->Url("%C3%A9t%C3%A9.html"));
+  const std::string authority = "127.0.0.1:" + std::to_string(nginx->Port()) + "/";
+  site.Write("forms.html", "<html><body>\n"
+                           "<a href=\"dated.html\">Harbour</a>\n"
+                           "<a href=\"dated.html#top\">Harbour again</a>\n"
+                           "<a href=\"mailto:news@example.com\">Write</a>\n"
+                           "<a href=\"tel:+1-555-0100\">Call</a>\n"
+                           "<a href=\"data:text/html,dated.html\">Data</a>\n"
+                           "<a href=\"//" +
+                               authority +
+                               "dated2.html\">Bridge</a>\n"
+                               "<a href=\"HTTP://" +
+                               authority +
+                               "dated2.html\">Bridge again</a>\n"
+                               "<a href=\"./dated3.html\">School</a>\n"
+                               "<a href=\"dated3.html#x\">School again</a>\n"
+                               "<a href=\"#top\">Top</a>\n"
+                               "<a href=\"?\">Here</a>\n"
+                               "<a href=\"%c3%a9t%c3%a9.html\">Summer again</a>\n"
+                               "</body></html>\n");
+  const std::string base = nginx->Url("forms.html");
+  Scan(base);
+  const std::vector<std::string> trace = Lines(wizard->meUrlScanTrace);
+  const std::vector<std::string> head{Line(58),      "\"" + base + "\"", Line(52, "0"), Line(49),
+                                      Line(55, "7"), Line(56, "4"),      Line(57, "3")};
+  ASSERT_GT(trace.size(), head.size());
+  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + head.size()), head);
+  EXPECT_EQ(Candidates(), (std::vector<std::vector<std::string>>{
+                              {" ", "Harbour", "8", nginx->Url("dated.html")},
+                              {" ", "Bridge", "5", nginx->Url("dated2.html")},
+                              {" ", "School", "3", nginx->Url("dated3.html")}}));
+}
+
 TEST_F(WizardScanTest, ASecondScanForgetsTheCandidatesOfTheFirst) {
   Scan(nginx->Url("index.html"));
   wizard->btnUrlScanAckClick(nullptr);

@@ -92,7 +92,7 @@ TEST(NewsprobeDetect, PageLinksAndApostrophesAsBrowsersReadThem) {
     std::string Headline, Link, Absolute;
   } items[] = {
       {"It'll rain all week, the forecast says", "", page},
-      {"The council's budget meeting is on Monday", "?", page},
+      {"The council's budget meeting is on Monday", "?", page + "?"},
       {"Summer fair tickets go on sale at the hall", "#fair", page + "#fair"},
       {"The school plan is out for comment", "notes/plan.html",
        "http://h.test/dir/notes/plan.html"},

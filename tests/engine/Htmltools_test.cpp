@@ -52,10 +52,11 @@ TEST(ResolveHref, FollowsTheRules) {
       {"http://h.com/a/b.html", "//cdn.example/c.html", "http://cdn.example/c.html"},
       {"http://h.com/dir/sub/loc?x", ".a/b", "http://h.com/dir/sub/.a/b"},
       {"http://h.com/a/", "b c/\xE9.html", "http://h.com/a/b%20c/%C3%A9.html"},
-      // Links that name no page the program can fetch.
-      {"http://h.com/a/", "mailto:a@b.c", ""},
-      {"http://h.com/a/", "javascript:go()", ""},
-      {"http://h.com/a/", "http://bad host/", ""},
+      // Links that name no page the program can fetch stay as written.
+      {"http://h.com/a/", "mailto:a@b.c", "mailto:a@b.c"},
+      {"http://h.com/a/", " javascript:go()", "javascript:go()"},
+      {"http://h.com/a/", "file:///etc/passwd", "file:///etc/passwd"},
+      {"http://h.com/a/", "http://bad host/", "http://bad host/"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveHref(c.base, c.href), c.result) << c.base << " + " << c.href;

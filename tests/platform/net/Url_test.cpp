@@ -64,6 +64,8 @@ const TCrackCase CrackCases[] = {
     {"tel:+1-555-0100", ufScheme, nullptr},
     {"data:text/html,x", ufScheme, nullptr},
     {"ftp://h/x", ufNone, "ftp://h/x"},
+    {"file:///etc/passwd", ufHost, nullptr},
+    {"ftp:///h/x", ufHost, nullptr},
     {"ftp://h:21/x", ufNone, "ftp://h/x"},
     {"https://h:443/x", ufNone, "https://h/x"},
     // Browsers' leniency with http: backslashes are slashes, slashes may be
@@ -150,6 +152,32 @@ TEST(UrlForms, BrowserGetsEveryByteEncoded) {
   }
   const TUrlParts handMade{"http", "h", 0, "/a b\n\xE9", "", false, "", false};
   EXPECT_EQ(UrlForBrowser(handMade), "http://h/a%20b%0A%E9");
+}
+
+// Spellings of one address share its normal form; other addresses do not.
+TEST(UrlForms, NormalFormIsOneForEachAddress) {
+  const std::pair<const char*, const char*> same[] = {
+      {"HTTP://H.Example:80/a%c3%a9", "http://h.example/a%C3%A9"},
+      {"http://h.example/a/./b/../c#top", "http://h.example/a/c"},
+      {"http://h.example", "http://h.example/"},
+      {"http://h.example/p?", "http://h.example/p"},
+      {"h.example/\xE9", "http://h.example/%C3%A9"},
+  };
+  const std::pair<const char*, const char*> apart[] = {
+      {"http://h.example/A", "http://h.example/a"},
+      {"http://h.example:8080/", "http://h.example/"},
+      {"https://h.example/", "http://h.example/"},
+      {"http://h.example/p?q", "http://h.example/p"},
+  };
+  auto normal = [](const char* text) {
+    TUrlParts url;
+    EXPECT_EQ(CrackUrl(text, url), ufNone) << text;
+    return UrlNormal(url);
+  };
+  for (const auto& [one, other] : same)
+    EXPECT_EQ(normal(one), normal(other)) << one << " / " << other;
+  for (const auto& [one, other] : apart)
+    EXPECT_NE(normal(one), normal(other)) << one << " / " << other;
 }
 
 struct TCombineCase {
