@@ -103,25 +103,31 @@ TEST(HtmlHrefExtractor, LongLinesOfQuotedAttributes) {
   // No line break for the masking to settle at: quotes and brackets inside
   // attribute values decide what is a tag all along the line. A closing tag
   // inside a title makes the walk go on from inside the quoted value.
-  std::string html;
-  for (int i = 0; i < 300; ++i)
-    html += "<a title=\"</a><a href=no" + std::to_string(i) + ">\" href=\"yes" + std::to_string(i) +
-            ".html\">x" + std::to_string(i) + "</a> \"<a href=q" + std::to_string(i) + ">q</a> ";
-  CHtmlHrefExtractor extractor;
-  int position = 0, end = 0, titled = 0, q = 0;
-  for (int from = 0;; from = end) {
-    position = from;
-    if (!extractor.ExtractNextHRef(html, position, end))
-      break;
-    AnsiString href;
-    ASSERT_EQ(ReferenceAnchor(html, from, href), position);
-    EXPECT_EQ(TrimmedText(href), extractor.href);
-    // The first href of the tag is taken, also one inside a quoted value.
-    titled += extractor.href.compare(0, 2, "no") == 0 ? 1 : 0;
-    q += extractor.href.compare(0, 1, "q") == 0 ? 1 : 0;
+  for (const std::string quote : {"\"", "'"}) {
+    SCOPED_TRACE(quote);
+    std::string html;
+    for (int i = 0; i < 300; ++i) {
+      const std::string n = std::to_string(i);
+      html += "<a title=" + quote + "</a><a href=no" + n + ">" + quote + " href = " + quote +
+              "yes" + n + ".html" + quote + ">x" + n + "</a> " + quote + "<a href=q" + n +
+              ">q</a> ";
+    }
+    CHtmlHrefExtractor extractor;
+    int position = 0, end = 0, titled = 0, q = 0;
+    for (int from = 0;; from = end) {
+      position = from;
+      if (!extractor.ExtractNextHRef(html, position, end))
+        break;
+      AnsiString href;
+      ASSERT_EQ(ReferenceAnchor(html, from, href), position);
+      EXPECT_EQ(TrimmedText(href), extractor.href);
+      // The first href of the tag is taken, also one inside a quoted value.
+      titled += extractor.href.compare(0, 2, "no") == 0 ? 1 : 0;
+      q += extractor.href.compare(0, 1, "q") == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(titled, 300);
+    EXPECT_EQ(q, 300);
   }
-  EXPECT_EQ(titled, 300);
-  EXPECT_EQ(q, 300);
 }
 
 TEST(HtmlHrefExtractor, SeesAChangedPage) {

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,35 @@ protected:
   std::string X(const std::string& command) const {
     return Shell("DISPLAY=" + display + " xdotool " + command + " 2>/dev/null");
   }
+  // The program on a desktop of the test's own, whose browser records what
+  // it is asked to open; the test's own tools stay on the test's search path.
+  std::unique_ptr<TProgram> StartOnOwnDesktop() {
+    const std::string testPath = std::getenv("PATH");
+    desktop = std::make_unique<TFakeDesktop>();
+    desktop->Tool("xdg-open", 0);
+    const std::string desktopPath = std::getenv("PATH");
+    setenv("PATH", testPath.c_str(), 1);
+    return std::make_unique<TProgram>(Exe(), display, std::vector<std::string>{}, [desktopPath] {
+      return setenv("PATH", desktopPath.c_str(), 1) == 0;
+    });
+  }
+  // The main window once its grid shows news; 0 when it never does.
+  unsigned long MainWithNews(const std::string& photograph) const {
+    const unsigned long main = VisibleWindow(display, "Welka Tidor");
+    const bool arrived = main != 0 && WaitUntil([&] {
+                           return GridColours(PhotographWindow(display, main, photograph)) > 3;
+                         });
+    return arrived ? main : 0;
+  }
+  // What the browser was asked to open by a double click on a row of the grid.
+  std::optional<TFakeDesktop::Args> OpenRow(unsigned long main, int row) const {
+    fs::remove(desktop->dir.File("records/xdg-open"));
+    X("mousemove --window " + std::to_string(main) + " " + std::to_string(kFirstRowX) + " " +
+      std::to_string(kFirstRowY + row * kRowStep) + " click --repeat 2 --delay 80 1");
+    return desktop->AwaitRecorded("xdg-open");
+  }
+
+  std::unique_ptr<TFakeDesktop> desktop;
 };
 
 // The page's first and last items link with an empty href, so the first row
@@ -43,27 +75,15 @@ TEST_F(Links, AnEmptyLinkOpensThePageAsTheRequestsSendIt) {
   folder.Write("welkatidor.NSC", SourcesFile({{"Links", nginx.Url("dir/\xE9t\xE9.html")}}));
   WriteFirstRunSettings(folder, "[Main.Window]\nLeft=20\nTop=20\n");
 
-  // The program's desktop is the fake one; the test's own tools stay on
-  // the test's search path.
-  const std::string testPath = std::getenv("PATH");
-  TFakeDesktop desktop;
-  desktop.Tool("xdg-open", 0);
-  const std::string desktopPath = std::getenv("PATH");
-  setenv("PATH", testPath.c_str(), 1);
-  TProgram program(Exe(), display, {}, [&] { return setenv("PATH", desktopPath.c_str(), 1) == 0; });
-  const unsigned long main = VisibleWindow(display, "Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  ASSERT_TRUE(WaitUntil([&] {
-    return GridColours(PhotographWindow(display, main, "links-items-arrived.png")) > 3;
-  })) << "the news never arrived";
-  X("mousemove --window " + std::to_string(main) + " " + std::to_string(kFirstRowX) + " " +
-    std::to_string(kFirstRowY) + " click --repeat 2 --delay 80 1");
-  const auto opened = desktop.AwaitRecorded("xdg-open");
+  const std::unique_ptr<TProgram> program = StartOnOwnDesktop();
+  const unsigned long main = MainWithNews("links-items-arrived.png");
+  ASSERT_NE(main, 0u) << "the news never arrived\n" << ReadFileBytes(folder.File("program.log"));
+  const auto opened = OpenRow(main, 0);
   PhotographWindow(display, main, "links-item-opened.png");
   ASSERT_TRUE(opened) << "the browser was never asked to open anything";
   EXPECT_EQ(*opened, (TFakeDesktop::Args{nginx.Url("dir/%C3%A9t%C3%A9.html")}));
-  program.Signal(SIGTERM);
-  EXPECT_EQ(program.Wait(Patience), 0);
+  program->Signal(SIGTERM);
+  EXPECT_EQ(program->Wait(Patience), 0);
 }
 
 // A registered source, disabled so that only the scan asks for pages, and a
@@ -137,35 +157,21 @@ TEST_F(Links, EveryItemOpensTheAddressABrowserWouldOpen) {
   folder.Write("welkatidor.NSC", SourcesFile({{"Links", nginx.Url("news/index.html")}}));
   WriteFirstRunSettings(folder, "[Main.Window]\nLeft=20\nTop=20\n");
 
-  const std::string testPath = std::getenv("PATH");
-  TFakeDesktop desktop;
-  desktop.Tool("xdg-open", 0);
-  const std::string desktopPath = std::getenv("PATH");
-  setenv("PATH", testPath.c_str(), 1);
-  TProgram program(Exe(), display, {}, [&] { return setenv("PATH", desktopPath.c_str(), 1) == 0; });
-  const unsigned long main = VisibleWindow(display, "Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  ASSERT_TRUE(WaitUntil([&] {
-    return GridColours(PhotographWindow(display, main, "links-every-item.png")) > 3;
-  })) << "the news never arrived";
+  const std::unique_ptr<TProgram> program = StartOnOwnDesktop();
+  const unsigned long main = MainWithNews("links-every-item.png");
+  ASSERT_NE(main, 0u) << "the news never arrived\n" << ReadFileBytes(folder.File("program.log"));
   // Whichever way the grid sorts, its rows are the items.
-  std::set<std::string> opened;
-  for (size_t row = 0; row < std::size(items); ++row) {
-    fs::remove(desktop.dir.File("records/xdg-open"));
-    X("mousemove --window " + std::to_string(main) + " " + std::to_string(kFirstRowX) + " " +
-      std::to_string(kFirstRowY + static_cast<int>(row) * kRowStep) +
-      " click --repeat 2 --delay 80 1");
-    const auto args = desktop.AwaitRecorded("xdg-open");
+  std::set<std::string> opened, expected;
+  for (int row = 0; row < static_cast<int>(std::size(items)); ++row) {
+    const auto args = OpenRow(main, row);
     ASSERT_TRUE(args) << "row " << row << " opened nothing";
     ASSERT_EQ(args->size(), 1u);
     opened.insert(args->front());
+    expected.insert(items[row].Opened);
   }
-  std::set<std::string> expected;
-  for (const auto& item : items)
-    expected.insert(item.Opened);
   EXPECT_EQ(opened, expected);
-  program.Signal(SIGTERM);
-  EXPECT_EQ(program.Wait(Patience), 0);
+  program->Signal(SIGTERM);
+  EXPECT_EQ(program->Wait(Patience), 0);
 }
 
 // A page of links as real pages write them, scanned in the wizard: each page
