@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +87,21 @@ const TWsaErrorName WsaErrorNames[] = {
     {10054, "WSAECONNRESET"},
 };
 
+// How the transaction fails an address that is not one.
+struct TUrlRefusal {
+  TUrlFault Fault;
+  THttpErrorClass Class;
+  const char* Message;
+};
+
+const TUrlRefusal UrlRefusals[] = {
+    {ufEmpty, hcUrlEmpty, "Error, url empty."},
+    {ufScheme, hcSchemeParse, "Error, proto parse failed."},
+    {ufHost, hcBadHost, "Error, bad host in URL."},
+    {ufIpv6Host, hcBadHost, "Error, bad host in URL: IPv6 addresses are not supported."},
+    {ufPort, hcBadPort, "Error, bad port in URL."},
+};
+
 // The system error of a failed allocation, as the platform numbers it.
 constexpr int NotEnoughMemory = 8;
 constexpr int ReceivePieceLength = 1023;
@@ -120,68 +134,6 @@ const char* FindBytes(const char* data, size_t length, const char* needle) {
     if (std::memcmp(data + i, needle, n) == 0)
       return data + i;
   return nullptr;
-}
-
-// The length of the scheme that begins the text ("http" of "http://h/"), or 0
-// when the text begins with none: a letter, then letters, digits, '+', '-'
-// or '.', then ':'.
-size_t SchemeLength(const AnsiString& text) {
-  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0])))
-    return 0;
-  size_t length = 1;
-  while (length < text.size() && (std::isalnum(static_cast<unsigned char>(text[length])) ||
-                                  std::strchr("+-.", text[length])))
-    ++length;
-  return length < text.size() && text[length] == ':' ? length : 0;
-}
-
-// The characters a browser percent-encodes in the path of a typed URL, and in
-// its query (which keeps ? ` { } but encodes the single quote).
-bool EncodedInPath(unsigned char c) {
-  return c <= ' ' || c >= 0x7F || std::strchr("\"#<>?`{}", c) != nullptr;
-}
-
-bool EncodedInQuery(unsigned char c) {
-  return c <= ' ' || c >= 0x7F || std::strchr("\"#<>'", c) != nullptr;
-}
-
-// A URL's path (after its first '/') as a browser sends it for a typed URL:
-// without the fragment, tabs and trailing blanks, each character in its UTF-8
-// bytes, those outside the URL's allowed set as %XX; escapes already there
-// are kept as written.
-AnsiString EncodedPath(std::string_view path) {
-  path = path.substr(0, path.find('#'));
-  while (!path.empty() && static_cast<unsigned char>(path.back()) <= ' ')
-    path.remove_suffix(1);
-  AnsiString encoded;
-  bool inQuery = false;
-  for (const unsigned char c : Cp1252ToUtf8(path)) {
-    if (c == '\t')
-      continue;
-    inQuery = inQuery || c == '?';
-    if (inQuery ? EncodedInQuery(c) : EncodedInPath(c)) {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", c);
-      encoded += escape;
-    } else {
-      encoded += static_cast<char>(c);
-    }
-  }
-  return encoded;
-}
-
-// An address from its parts as its requests name it: the scheme as written
-// ("http" when there is none), the host as looked up, the port as given, the
-// path encoded.
-AnsiString JoinedUrl(std::string_view scheme, const AnsiString& hostName, const char* portText,
-                     const char* path) {
-  AnsiString url(scheme.empty() ? "http" : scheme);
-  url.append("://").append(hostName);
-  if (portText)
-    url.append(":").append(portText);
-  if (path)
-    url.append("/").append(EncodedPath(path));
-  return url;
 }
 
 std::unique_ptr<char[]> TerminatedCopy(const char* bytes, unsigned length) {
@@ -349,22 +301,6 @@ void CHTTPTransaction::SetTimeOut(int milliseconds) {
 }
 
 void CHTTPTransaction::Execute() {
-  // The proxy's discovery looks up hosts and its script is evaluated: a
-  // Terminate reaches both as it reaches the sockets.
-  const TStopScope stopScope(stopEvent);
-  if (proxyLookup) {
-    AnsiString proxyHost, proxyPort, problem;
-    const bool usable =
-        proxyLookup(url.get(), proxyHost, proxyPort, problem, [this] { return Terminated(); });
-    if (Terminated())
-      return;
-    // A proxy the user asked for is never bypassed in silence.
-    if (!usable) {
-      SetError(hcProxyScript, 0, "Error, proxy script unusable: %s", problem.c_str());
-      return;
-    }
-    SetProxy(proxyHost.c_str(), proxyPort.c_str());
-  }
   RunTransaction(url.get());
 }
 
@@ -383,17 +319,16 @@ int CHTTPTransaction::RunTransaction(const char* requestUrl) {
 
 int CHTTPTransaction::RunRequest(const char* requestUrl) {
   ReleaseReceiveBuffer();
-  scheme = host = portText = path = nullptr;
-  portNumber = -1;
-  if (!requestUrl || !*requestUrl) {
-    SetError(hcUrlEmpty, 0, "Error, url empty.");
-    return hcUrlEmpty;
-  }
+  urlParts = {};
+  if (!requestUrl || !*requestUrl)
+    return RefuseUrl(ufEmpty);
   if (std::strlen(requestUrl) > MaxUrlLength) {
     SetError(hcUrlTooLong, 0, "Error, url too long.");
     return hcUrlTooLong;
   }
   if (const int failed = ParseUrl(requestUrl))
+    return failed;
+  if (const int failed = ChooseRoad())
     return failed;
   if (const int failed = Connect())
     return failed;
@@ -402,79 +337,51 @@ int CHTTPTransaction::RunRequest(const char* requestUrl) {
   return ReceiveResponse();
 }
 
-// Cuts the parse buffer into scheme, host, port text and path, then sets the
-// request target and the host to connect to.
+// The address is read once, as a browser reads it; the request line, the
+// Host header and the host connected to are all written from that reading,
+// so no text the reading passed over can reach the wire.
 int CHTTPTransaction::ParseUrl(const char* requestUrl) {
-  size_t length = std::strcspn(requestUrl, "\r\n");
-  std::memcpy(parseBuffer, requestUrl, length);
-  parseBuffer[length] = '\0';
+  TUrlFault fault = CrackUrl(requestUrl, urlParts);
+  // One rule for both roads: a proxy would fetch another scheme for us,
+  // but a direct request could only speak http to it.
+  if (fault == ufNone && urlParts.Scheme != "http")
+    fault = ufScheme;
+  if (fault == ufNone && urlParts.Host.size() > MaxHostLength)
+    fault = ufHost;
+  return RefuseUrl(fault);
+}
 
-  char* segment = parseBuffer;
-  bool lastWasColon = false;
-  for (char* p = parseBuffer;; ++p) {
-    if (*p == ':') {
-      *p = '\0';
-      if (p[1] == '/' && p[2] == '/') {
-        scheme = segment;
-        segment = p + 3;
-        lastWasColon = false;
-        p += 2;
-        if (p[1])
-          ++p; // the character after "//" is never a separator
-        continue;
-      }
-      if (p[1] == '/') {
-        SetError(hcSchemeParse, 0, "Error, proto parse failed.");
-        return hcSchemeParse;
-      }
-      if (!host) {
-        host = segment;
-        segment = p + 1;
-      }
-      lastWasColon = true;
-    } else if (*p == '/') {
-      *p = '\0';
-      (host ? portText : host) = segment;
-      path = p + 1;
-      break;
-    } else if (*p == '\0') {
-      if (!host)
-        host = segment;
-      else if (lastWasColon)
-        portText = segment;
-      break;
+int CHTTPTransaction::RefuseUrl(TUrlFault fault) {
+  for (const TUrlRefusal& refusal : UrlRefusals) {
+    if (refusal.Fault != fault)
+      continue;
+    SetError(refusal.Class, 0, "%s", refusal.Message);
+    return refusal.Class;
+  }
+  return 0;
+}
+
+// Direct or through a proxy, decided for this address: a redirect may lead
+// where the proxy lookup answers otherwise than for the first address.
+int CHTTPTransaction::ChooseRoad() {
+  if (proxyLookup) {
+    AnsiString proxyHost, proxyPort, problem;
+    const bool usable = proxyLookup(UrlAbsolute(urlParts).c_str(), proxyHost, proxyPort, problem,
+                                    [this] { return Terminated(); });
+    if (Terminated())
+      return TerminatedResult;
+    // A proxy the user asked for is never bypassed in silence.
+    if (!usable) {
+      SetError(hcProxyScript, 0, "Error, proxy script unusable: %s", problem.c_str());
+      return hcProxyScript;
     }
-  }
-
-  if (!host || !*host || std::strlen(host) > MaxHostLength) {
-    SetError(hcBadHost, 0, "Error, bad host in URL.");
-    return hcBadHost;
-  }
-  portNumber = 80;
-  if (portText) {
-    // A port is digits alone: text after them is no part of the address
-    // that could be dropped in silence.
-    const size_t digits = std::strspn(portText, "0123456789");
-    errno = 0;
-    const long value = digits ? std::strtol(portText, nullptr, 10) : -1;
-    if (!digits || portText[digits] || errno == ERANGE || value > 65535) {
-      SetError(hcBadPort, 0, "Error, bad port in URL.");
-      return hcBadPort;
-    }
-    portNumber = static_cast<int32_t>(value);
-  }
-
-  if (!LookupHostName(host, hostName)) {
-    SetError(hcBadHost, 0, "Error, bad host in URL.");
-    return hcBadHost;
+    SetProxy(proxyHost.c_str(), proxyPort.c_str());
   }
   if (!useProxy) {
-    requestTarget.assign(1, '/');
-    if (path)
-      requestTarget += EncodedPath(path);
-    connectHost = hostName;
-    CopyField(urlHostCopy, MaxHostLength, hostName.c_str());
-    port = portNumber;
+    requestTarget = UrlTarget(urlParts);
+    connectHost = urlParts.Host;
+    CopyField(urlHostCopy, MaxHostLength, urlParts.Host.c_str());
+    port = UrlConnectPort(urlParts);
     return 0;
   }
   if (connectHost.empty()) {
@@ -486,9 +393,7 @@ int CHTTPTransaction::ParseUrl(const char* requestUrl) {
     return hcBadPort;
   }
   urlHostCopy[0] = '\0';
-  // Built from the parts the parse checked, never from the text as given:
-  // nothing the parse let pass unread can reach the request line.
-  requestTarget = JoinedUrl(scheme ? scheme : "", hostName, portText, path);
+  requestTarget = UrlAbsolute(urlParts);
   return 0;
 }
 
@@ -554,6 +459,9 @@ int CHTTPTransaction::Connect() {
 }
 
 int CHTTPTransaction::SendRequest() {
+  // A server on another port than the scheme's builds its links and
+  // redirects from this field.
+  const AnsiString hostPort = UrlHostPort(urlParts);
   const char* pieces[] = {
       "GET ",
       requestTarget.c_str(),
@@ -564,7 +472,7 @@ int CHTTPTransaction::SendRequest() {
       "Cache-Control: no-cache\r\n",
       "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Windows NT;)\r\n",
       "Host: ",
-      hostName.c_str(),
+      hostPort.c_str(),
       "\r\n",
       "\r\n",
   };
@@ -721,6 +629,9 @@ int CHTTPTransaction::ProcessResponse() {
   case roRedirect: {
     ReleaseReceiveBuffer();
     ++redirectCount;
+    // The hop fails as a request of that address would.
+    if (redirectFault != ufNone)
+      return RefuseUrl(redirectFault);
     const AnsiString next = redirectUrl;
     return RunRequest(next.c_str());
   }
@@ -771,57 +682,25 @@ bool CHTTPTransaction::BodyIsWhole() {
 
 CHTTPTransaction::TRedirect CHTTPTransaction::BuildRedirectUrl() {
   redirectUrl.clear();
+  redirectFault = ufNone;
   AnsiString value;
   if (!FindHeaderField(header, headerLength, "Location", value) || value.empty())
     return rdNoLocation;
   // A location on the wire is UTF-8, as browsers read it; inside, text is
   // Windows-1252, and the next request encodes it again.
   value = Utf8ToCp1252(value);
-  // An absolute location names its scheme; only http can be requested here,
-  // and any other would otherwise be asked for as a path of this host.
-  if (const size_t scheme = SchemeLength(value)) {
+  // Resolved as a link on the current page is, by the same resolver.
+  TUrlParts next;
+  if (!CombineUrl(urlParts, value, next, &redirectFault)) {
     redirectUrl = value;
-    return scheme == 4 && strncasecmp(value.c_str(), "http", 4) == 0 ? rdFollow : rdOtherScheme;
+    return redirectFault == ufScheme ? rdOtherScheme : rdUnusable;
   }
-
-  // "//host[:port]/path" names another host, on http, the one scheme
-  // spoken here.
-  if (value.starts_with("//")) {
-    redirectUrl = "http:";
-    redirectUrl += value;
-    return rdFollow;
+  // Only http can be requested here.
+  if (next.Scheme != "http") {
+    redirectUrl = value;
+    return rdOtherScheme;
   }
-  // Relative: on the current host (and port, which the location cannot name),
-  // resolved against the current path's folder.
-  redirectUrl = host;
-  if (portText)
-    redirectUrl += AnsiString(":") + portText;
-  const AnsiString currentPath = path ? path : "";
-  long dirLength = static_cast<long>(currentPath.rfind('/'));
-  if (value.starts_with('/') || dirLength < 1) {
-    if (!value.starts_with('/'))
-      redirectUrl += '/';
-    redirectUrl += value;
-    return rdFollow;
-  }
-  AnsiString rest = value;
-  while (rest.starts_with('.')) {
-    // "./" names the current folder itself.
-    if (rest.starts_with("./")) {
-      rest.erase(0, 2);
-      continue;
-    }
-    const size_t slash = rest.substr(0, 3).find('/');
-    if (slash == AnsiString::npos)
-      break;
-    rest.erase(0, slash + 1);
-    dirLength = dirLength > 0 ? static_cast<long>(currentPath.rfind('/', dirLength - 1)) : -1;
-  }
-  if (dirLength > 0)
-    redirectUrl += '/' + currentPath.substr(0, static_cast<size_t>(dirLength));
-  if (!rest.starts_with('/'))
-    redirectUrl += '/';
-  redirectUrl += rest;
+  redirectUrl = UrlAbsolute(next);
   return rdFollow;
 }
 

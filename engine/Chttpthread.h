@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/Url.h"
 #include "platform/net/Winsock.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Sysutils.h"
@@ -55,8 +56,8 @@ enum THttpErrorClass : int {
   hcUrlEmpty = 2,
   hcUrlTooLong = 3,
   hcNoProxyHost = 5,
-  hcSchemeParse = 6, // ":/" not followed by a second '/'
-  hcBadHost = 7,     // an empty host, or one that does not resolve
+  hcSchemeParse = 6, // no host after the scheme, or a scheme other than http
+  hcBadHost = 7,     // a host that is no name or IPv4 address, or does not resolve
   hcBadPort = 8,
   hcUnknownOutcome = 9,
   hcHttpStatus = 10, // a status of 1xx to 3xx not handled, or not in the table
@@ -97,12 +98,13 @@ public:
   // The proxy of a URL, host empty for a direct connection; false with the
   // reason in problem when no connection may be made (a proxy script that
   // cannot be used). cancelled tells when the transaction was told to
-  // terminate.
+  // terminate. Asked for the first address and again for each redirect.
   using TProxyLookup =
       std::function<bool(const char* url, AnsiString& host, AnsiString& port, AnsiString& problem,
                          const std::function<bool()>& cancelled)>;
   // In place of SetProxy: the worker asks lookup before it connects, so a
-  // slow proxy script never holds up the thread that starts the request.
+  // slow proxy script never holds up the thread that starts the request,
+  // and each address of a redirect chain goes the way its own lookup says.
   void SetProxyLookup(TProxyLookup lookup) { proxyLookup = std::move(lookup); }
 
   // The whole transaction on the calling thread; 0 on success, otherwise an
@@ -138,10 +140,12 @@ private:
   friend CHTTPTransaction* AcquireTransaction();
   friend void DetachCallback(const CHttpCallback* callback);
   enum TResponseOutcome { roSuccess, roRedirect, roHttpStatus, roHeaderNotFound };
-  enum TRedirect { rdNoLocation, rdFollow, rdOtherScheme };
+  enum TRedirect { rdNoLocation, rdFollow, rdOtherScheme, rdUnusable };
 
   int RunRequest(const char* url);
   int ParseUrl(const char* url);
+  int RefuseUrl(TUrlFault fault);
+  int ChooseRoad();
   int Connect();
   int SendRequest();
   int ReceiveResponse();
@@ -164,15 +168,9 @@ private:
   // longer than MaxHostLength fails instead.
   AnsiString connectHost;
   AnsiString requestTarget;
-  // The URL's host as it is looked up and named in the request: in IDNA form.
-  AnsiString hostName;
   char urlHostCopy[MaxHostLength + 1] = "";
-  char* scheme = nullptr;
-  char* host = nullptr;
-  char* portText = nullptr;
-  char* path = nullptr;
-  int32_t portNumber = -1;
-  char parseBuffer[MaxUrlLength + 1] = "";
+  // The address of the current request as it was read, once.
+  TUrlParts urlParts;
   uint32_t receiveTimeOut = 90000;
   uint32_t sendTimeOut = 90000;
   int port = 80;
@@ -181,6 +179,7 @@ private:
   int errorCode = 0;
   char errorMessage[MaxErrorLength + 1] = "";
   AnsiString redirectUrl;
+  TUrlFault redirectFault = ufNone;
   int redirectCount = 0;
   int pollSleep = 10;
   int maximumWait = 10000;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/Chttpthread.h"
+#include "platform/net/Url.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ const TAutoProxyHelpers ScriptHelpers = {
 
 AnsiString Text(const char* text) {
   return text != nullptr ? AnsiString(text) : AnsiString();
-}
-
-// The host part of a URL: after the first "//" up to the next '/'.
-AnsiString UrlHostName(const AnsiString& url) {
-  size_t slashes = url.find("//");
-  size_t start = slashes == std::string::npos ? 0 : slashes + 2;
-  size_t end = url.find('/', start);
-  return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 void CopyOut(const AnsiString& text, char* buffer, uint32_t size) {
@@ -286,7 +279,13 @@ CHttpProxyConfig::TSettings CHttpProxyConfig::CurrentSettings() {
 
 int CHttpProxyConfig::GetProxyForUrl(const AnsiString& url, AnsiString& host, AnsiString& port,
                                      const std::function<bool()>& cancelled, AnsiString* problem) {
-  AnsiString hostName = UrlHostName(url);
+  // The script is asked as browsers ask it: the address as requests name it
+  // and its host alone (no port, no userinfo, the IDNA form); an address that
+  // cannot be read is asked as it stands, without a host.
+  TUrlParts parts;
+  const bool read = CrackUrl(url, parts) == ufNone;
+  const AnsiString asked = read ? UrlAbsolute(parts) : url;
+  const AnsiString hostName = read ? parts.Host : AnsiString();
   LastResult = 0;
   host.clear();
   port.clear();
@@ -303,11 +302,11 @@ int CHttpProxyConfig::GetProxyForUrl(const AnsiString& url, AnsiString& host, An
   if (settings.AutoDetect) {
     const AnsiString detected = DetectedUrl(settings.Generation, cancelled);
     if (!detected.empty())
-      kind = ScriptKind(detected, url, hostName, cancelled, host, port, reason);
+      kind = ScriptKind(detected, asked, hostName, cancelled, host, port, reason);
   }
   // The configured script decides where the discovered one could not.
   if (kind <= pkDirect && settings.UseScript)
-    kind = ScriptKind(settings.ScriptUrl, url, hostName, cancelled, host, port, reason);
+    kind = ScriptKind(settings.ScriptUrl, asked, hostName, cancelled, host, port, reason);
   if (kind == pkUnusable && problem != nullptr)
     *problem = reason;
   return kind;

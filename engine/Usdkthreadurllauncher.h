@@ -53,8 +53,9 @@ public:
                         const char* host, const char* port);
   // 0 for a direct connection (host and port empty), else pkProxy with the
   // proxy's host and port text, or pkUnusable with the reason in
-  // problem (when given). Any thread may ask, several at once; a script not
-  // downloaded yet, or another caller's evaluation, is waited for until it
+  // problem (when given). A script is asked for the address as requests name
+  // it and for its host alone, without port or userinfo, in IDNA form. Any thread may ask, several
+  // at once; a script not downloaded yet, or another caller's evaluation, is waited for until it
   // ends or cancelled (when given) says to give up, and no evaluation starts
   // after that. A running evaluation ends at once when the calling thread's
   // stop descriptor (Winsock::TStopScope) becomes readable.

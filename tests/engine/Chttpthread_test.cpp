@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/Newssource.h"
+#include "engine/Usdkthreadurllauncher.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Kernel.h"
 #include "tests/support/Compress.h"
@@ -64,10 +69,10 @@ private:
   THttpOutcome& outcome_;
 };
 
-// One transaction in the order every client uses, served until its thread has
-// ended and its pool slot is free again.
-THttpOutcome Fetch(const std::string& url, const char* proxyHost = "", const char* proxyPort = "",
-                   int timeOutMs = 20000) {
+// One transaction in the order every client uses, its road set by road,
+// served until its thread has ended and its pool slot is free again.
+THttpOutcome FetchOn(const std::string& url, const std::function<void(CHTTPTransaction&)>& road,
+                     int timeOutMs = 20000) {
   THttpOutcome outcome;
   CHTTPTransaction* transaction = AcquireTransaction();
   EXPECT_NE(transaction, nullptr);
@@ -76,7 +81,7 @@ THttpOutcome Fetch(const std::string& url, const char* proxyHost = "", const cha
   TRecordingListener listener(transaction, outcome);
   const DWORD start = GetTickCount();
   transaction->SetUrl(url.c_str());
-  transaction->SetProxy(proxyHost, proxyPort);
+  road(*transaction);
   transaction->SetCallback(&listener);
   transaction->SetTimeOut(timeOutMs);
   transaction->Start();
@@ -87,8 +92,29 @@ THttpOutcome Fetch(const std::string& url, const char* proxyHost = "", const cha
   return outcome;
 }
 
+THttpOutcome Fetch(const std::string& url, const char* proxyHost = "", const char* proxyPort = "",
+                   int timeOutMs = 20000) {
+  return FetchOn(
+      url, [&](CHTTPTransaction& transaction) { transaction.SetProxy(proxyHost, proxyPort); },
+      timeOutMs);
+}
+
 std::string Ok(const std::string& body) {
   return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + body;
+}
+
+// text with each of the names in braces as its spot.
+std::string Expand(std::string text,
+                   const std::vector<std::pair<std::string, std::string>>& spots) {
+  for (const auto& [name, spot] : spots)
+    for (size_t at; (at = text.find(name)) != std::string::npos;)
+      text.replace(at, name.size(), spot);
+  return text;
+}
+
+// text with each "{server}" as the server's host and port.
+std::string WithServer(const std::string& text, const TScriptedServer& server) {
+  return Expand(text, {{"{server}", server.HostPort()}});
 }
 
 std::string RequestFor(const std::string& target, const std::string& host) {
@@ -104,41 +130,90 @@ std::string RequestFor(const std::string& target, const std::string& host) {
          host + "\r\n\r\n";
 }
 
+// Fetches path of server, which answers it with the redirect of head (its
+// header lines) and then with the page "final": the request the redirect
+// led to.
+std::string RedirectedRequest(TScriptedServer& server, const std::string& path,
+                              const std::string& head) {
+  server.Add({.Bytes = head + "\r\n"});
+  server.Add({.Bytes = Ok("final")});
+  const THttpOutcome outcome = Fetch(server.Url(path));
+  EXPECT_EQ(outcome.Calls, 1);
+  EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
+  EXPECT_EQ(outcome.Body, "final");
+  EXPECT_EQ(server.Connections(), 2);
+  return server.Request(1);
+}
+
 } // namespace
 
+// Each address is read once, as a browser reads it: the request target and
+// the Host header (which names a port other than 80) come from that reading.
 TEST(HttpTransaction, RequestBytesDirect) {
   struct Case {
-    std::string path, target;
+    std::string Url, Target;
   };
-  const Case cases[] = {{"", "/"}, {"a/b.html", "/a/b.html"}, {"q?x=1&y=2", "/q?x=1&y=2"}};
+  const Case cases[] = {
+      {"http://{server}", "/"},
+      {"http://{server}/a/b.html", "/a/b.html"},
+      {"http://{server}/q?x=1&y=2", "/q?x=1&y=2"},
+      // Were "bad port": a port followed by a query or a fragment.
+      {"http://{server}?q=1", "/?q=1"},
+      {"http://{server}#f", "/"},
+      {"http://{server}/a.html#top", "/a.html"},
+      {"http://user:secret@{server}/x", "/x"},
+      {"  HTTP://{server}/a/../b/./c\t.html\r\n  ", "/b/c.html"},
+      {"{server}/a b", "/a%20b"},
+  };
   for (const auto& c : cases) {
     TScriptedServer server;
     server.Add({.Bytes = Ok("x")});
-    // Without the trailing '/' the URL has no path at all.
-    const std::string url = c.path.empty() ? "http://" + server.HostPort() : server.Url(c.path);
-    EXPECT_EQ(Fetch(url).Status, 0) << url;
-    EXPECT_EQ(server.Request(0), RequestFor(c.target, "127.0.0.1")) << url;
+    const std::string url = WithServer(c.Url, server);
+    SCOPED_TRACE(url);
+    EXPECT_EQ(Fetch(url).Status, 0);
+    EXPECT_EQ(server.Request(0), RequestFor(c.Target, server.HostPort()));
   }
 }
 
 TEST(HttpTransaction, RequestBytesThroughAProxy) {
   struct Case {
-    std::string url, target, host;
+    std::string Url, Target, Host;
   };
   const Case cases[] = {
       {"http://news.example/a.html", "http://news.example/a.html", "news.example"},
       {"news.example/a.html", "http://news.example/a.html", "news.example"},
-      {"http://h.example:8080/a/b.html", "http://h.example:8080/a/b.html", "h.example"},
-      {"HTTP://h.example", "HTTP://h.example", "h.example"},
+      {"http://h.example:8080/a/b.html", "http://h.example:8080/a/b.html", "h.example:8080"},
+      {"h.example:8080/a", "http://h.example:8080/a", "h.example:8080"},
+      // Was "GET HTTP://H.Example" with "Host: H.Example".
+      {"HTTP://H.Example", "http://h.example/", "h.example"},
+      {"http://h.example:80/a", "http://h.example/a", "h.example"},
+      // An empty port is the default one (was "proto parse failed"); a port
+      // followed by a query or a fragment is one (was "bad port").
+      {"http://h.example:/a", "http://h.example/a", "h.example"},
+      {"http://h.example:81?q=1", "http://h.example:81/?q=1", "h.example:81"},
+      {"http://h.example:81#f", "http://h.example:81/", "h.example:81"},
+      // The host the address names, as a browser reads it, and what follows
+      // is its path (was "GET 127.0.0.2://127.0.0.1:81/x", "Host: 127.0.0.1").
+      {"http://127.0.0.2://127.0.0.1:81/x", "http://127.0.0.2//127.0.0.1:81/x", "127.0.0.2"},
+      // After '#' all is the fragment, which never goes on the wire (was
+      // "GET http://127.0.0.1#@evil.example:81/x", the proxy's way to
+      // evil.example).
+      {"http://127.0.0.1#@evil.example:81/x", "http://127.0.0.1/", "127.0.0.1"},
+      // Userinfo never goes on the wire (was "GET http://a@h.example/").
+      {"http://a@h.example/", "http://h.example/", "h.example"},
+      {"http://user:secret@h.example:81/a", "http://h.example:81/a", "h.example:81"},
+      {"http://h.example/a/./b/../c", "http://h.example/a/c", "h.example"},
+      {" http://h.example/a\tb\n/c ", "http://h.example/ab/c", "h.example"},
+      {"http://M\xDCNCHEN.example/", "http://xn--mnchen-3ya.example/", "xn--mnchen-3ya.example"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.Url);
     TScriptedServer proxy;
     proxy.Add({.Bytes = Ok("via proxy")});
-    const std::string port = std::to_string(proxy.Port());
-    const THttpOutcome outcome = Fetch(c.url, "127.0.0.1", port.c_str());
-    EXPECT_EQ(outcome.Status, 0) << c.url;
+    const THttpOutcome outcome = Fetch(c.Url, "127.0.0.1", std::to_string(proxy.Port()).c_str());
+    EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
     EXPECT_EQ(outcome.Body, "via proxy");
-    EXPECT_EQ(proxy.Request(0), RequestFor(c.target, c.host)) << c.url;
+    EXPECT_EQ(proxy.Request(0), RequestFor(c.Target, c.Host));
   }
 }
 
@@ -212,41 +287,58 @@ TEST(HttpTransaction, ProxyPortBeyondTheLastIsRefused) {
   EXPECT_EQ(proxy.Connections(), 0);
 }
 
+// An address that is not one is refused before anything is sent, with the
+// same error directly and through a proxy.
 TEST(HttpTransaction, UrlErrors) {
-  TScriptedServer server;
   const std::string longHost(65, 'h');
+  const char* const badHost = "Error, bad host in URL.";
+  const char* const badPort = "Error, bad port in URL.";
+  const char* const badScheme = "Error, proto parse failed.";
   struct Case {
-    std::string url;
-    int errorClass, errorCode;
-    const char* message;
+    std::string Url;
+    int ErrorClass;
+    const char* Message;
   };
   const Case cases[] = {
-      {"", 2, 0, "Error, url empty."},
-      {"http://" + std::string(1018, 'a'), 3, 0, "Error, url too long."},
-      {"http:/x.html", 6, 0, "Error, proto parse failed."},
-      {"http://", 7, 0, "Error, bad host in URL."},
-      {"http://" + longHost + "/a", 7, 0, "Error, bad host in URL."},
-      {"http://127.0.0.1:", 8, 0, "Error, bad port in URL."},
-      {"http://127.0.0.1:/a", 6, 0, "Error, proto parse failed."},
-      {"http://127.0.0.1:65536/a", 8, 0, "Error, bad port in URL."},
-      {"http://127.0.0.1:-1/a", 8, 0, "Error, bad port in URL."},
-      {"http://127.0.0.1:99999999999999999999/a", 8, 0, "Error, bad port in URL."},
-      {"http://127.0.0.1:8080abc/x", 8, 0, "Error, bad port in URL."},
-      {"http://127.0.0.1:80 junk/x", 8, 0, "Error, bad port in URL."},
-      {"http://127.0.0.1:+80/x", 8, 0, "Error, bad port in URL."},
-      {"http://127.0.0.1: 80/x", 8, 0, "Error, bad port in URL."},
-      {"http://127.0.0.1:80abc", 8, 0, "Error, bad port in URL."},
+      {"", 2, "Error, url empty."},
+      {" \t\r\n", 2, "Error, url empty."},
+      {"http://" + std::string(1018, 'a'), 3, "Error, url too long."},
+      {"ftp://127.0.0.1/x", 6, badScheme},
+      {"https://127.0.0.1/", 6, badScheme},
+      {"mailto:news@example.org", 6, badScheme},
+      {"http://", 7, badHost},
+      {"http://:81/a", 7, badHost},
+      {"http://" + longHost + "/a", 7, badHost},
+      {"http://127.0.0.1 evil.example:81/", 7, badHost},
+      {"http://127.0.0.1%2Fevil.example/", 7, badHost},
+      {"http://127.0.0.1\"evil/", 7, badHost},
+      {"http://[0:1:0:1:0:1:0:1]/", 7, "Error, bad host in URL: IPv6 addresses are not supported."},
+      {"http://[::1]:81/a", 7, "Error, bad host in URL: IPv6 addresses are not supported."},
+      {"http://127.0.0.1:81:82/x", 8, badPort},
+      {"http://127.0.0.1:65536/a", 8, badPort},
+      {"http://127.0.0.1:-1/a", 8, badPort},
+      {"http://127.0.0.1:99999999999999999999/a", 8, badPort},
+      {"http://127.0.0.1:8080abc/x", 8, badPort},
+      {"http://127.0.0.1:80 junk/x", 8, badPort},
+      {"http://127.0.0.1:+80/x", 8, badPort},
+      {"http://127.0.0.1: 80/x", 8, badPort},
+      {"http://127.0.0.1:80abc", 8, badPort},
   };
-  for (const auto& c : cases) {
-    const THttpOutcome outcome = Fetch(c.url);
-    EXPECT_EQ(outcome.Calls, 1) << c.url;
-    EXPECT_EQ(outcome.Status, -1) << c.url;
-    EXPECT_TRUE(outcome.BodyIsNull && outcome.HeaderIsNull);
-    EXPECT_EQ(outcome.ErrorClass, c.errorClass) << c.url;
-    EXPECT_EQ(outcome.ErrorCode, c.errorCode) << c.url;
-    EXPECT_EQ(outcome.ErrorMessage, c.message) << c.url;
+  TScriptedServer proxy;
+  const std::string proxyPort = std::to_string(proxy.Port());
+  for (const char* proxyHost : {"", "127.0.0.1"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Url + (*proxyHost ? " through a proxy" : " directly"));
+      const THttpOutcome outcome = Fetch(c.Url, proxyHost, proxyPort.c_str());
+      EXPECT_EQ(outcome.Calls, 1);
+      EXPECT_EQ(outcome.Status, -1);
+      EXPECT_TRUE(outcome.BodyIsNull && outcome.HeaderIsNull);
+      EXPECT_EQ(outcome.ErrorClass, c.ErrorClass);
+      EXPECT_EQ(outcome.ErrorCode, 0);
+      EXPECT_EQ(outcome.ErrorMessage, c.Message);
+    }
   }
-  EXPECT_EQ(server.Connections(), 0);
+  EXPECT_EQ(proxy.Connections(), 0);
 }
 
 TEST(HttpTransaction, UrlLengthLimitAndUnresolvableHost) {
@@ -341,18 +433,75 @@ TEST(HttpTransaction, RedirectsAreFollowedOnTheSameTransaction) {
   };
   for (const int code : {301, 302}) {
     for (const auto& c : cases) {
+      SCOPED_TRACE(c.location);
       TScriptedServer server;
       const std::string location = c.location == "ABSOLUTE" ? server.Url("final.html") : c.location;
-      server.Add({.Bytes = "HTTP/1.0 " + std::to_string(code) + " Moved\r\nLocation: " + location +
-                           "\r\nServer: test\r\n\r\n"});
-      server.Add({.Bytes = Ok("final")});
-      const THttpOutcome outcome = Fetch(server.Url(c.path));
-      EXPECT_EQ(outcome.Calls, 1) << c.location;
-      EXPECT_EQ(outcome.Status, 0) << c.location;
-      EXPECT_EQ(outcome.Body, "final");
-      ASSERT_EQ(server.Connections(), 2) << c.location;
-      EXPECT_EQ(server.Request(1), RequestFor(c.target, "127.0.0.1")) << c.location;
+      EXPECT_EQ(RedirectedRequest(server, c.path,
+                                  "HTTP/1.0 " + std::to_string(code) +
+                                      " Moved\r\nLocation: " + location + "\r\nServer: test\r\n"),
+                RequestFor(c.target, server.HostPort()));
     }
+  }
+}
+
+// A location is resolved against the current address as browsers resolve a
+// link (the reference examples of RFC 3986, section 5.4, on this server);
+// the fragment of the result never goes on the wire. "g:h" (another scheme),
+// "//g" (another host) and "" (no location) are tested on their own.
+TEST(HttpTransaction, RedirectsResolveAsBrowsersResolveLinks) {
+  struct Case {
+    std::string Location, Target;
+  };
+  const Case cases[] = {
+      {"g", "/b/c/g"},
+      {"./g", "/b/c/g"},
+      {"g/", "/b/c/g/"},
+      {"/g", "/g"},
+      {"?y", "/b/c/d;p?y"}, // was /b/c/?y
+      {"g?y", "/b/c/g?y"},
+      {"#s", "/b/c/d;p?q"},
+      {"g#s", "/b/c/g"},
+      {"g?y#s", "/b/c/g?y"},
+      {";x", "/b/c/;x"},
+      {"g;x", "/b/c/g;x"},
+      {"g;x?y#s", "/b/c/g;x?y"},
+      {".", "/b/c/"},
+      {"./", "/b/c/"},
+      {"..", "/b/"},
+      {"../", "/b/"},
+      {"../g", "/b/g"},
+      {"../..", "/"},
+      {"../../", "/"},
+      {"../../g", "/g"},
+      {"../../../g", "/g"},
+      {"../../../../g", "/g"},
+      {"/./g", "/g"},
+      {"/../g", "/g"},
+      {"g.", "/b/c/g."},
+      {".g", "/b/c/.g"},
+      {"g..", "/b/c/g.."},
+      {"..g", "/b/c/..g"},
+      {"./../g", "/b/g"},
+      {"./g/.", "/b/c/g/"},
+      {"g/./h", "/b/c/g/h"},
+      {"g/../h", "/b/c/h"},
+      {"g;x=1/./y", "/b/c/g;x=1/y"},
+      {"g;x=1/../y", "/b/c/y"},
+      {"g?y/./x", "/b/c/g?y/./x"},
+      {"g?y/../x", "/b/c/g?y/../x"},
+      {"g#s/./x", "/b/c/g"},
+      {"g#s/../x", "/b/c/g"},
+      // As browsers read it on an http page: a relative reference.
+      {"http:g", "/b/c/g"},
+      {".a/b", "/b/c/.a/b"}, // was /b/b
+      {"  g\t h ", "/b/c/g%20h"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Location);
+    TScriptedServer server;
+    EXPECT_EQ(RedirectedRequest(server, "b/c/d;p?q",
+                                "HTTP/1.0 302 Found\r\nLocation: " + c.Location + "\r\n"),
+              RequestFor(c.Target, server.HostPort()));
   }
 }
 
@@ -450,37 +599,125 @@ TEST(HttpTransaction, ProtocolRelativeRedirectsGoToTheirHost) {
   EXPECT_EQ(outcome.Body, "other server");
   EXPECT_EQ(first.Connections(), 1);
   ASSERT_EQ(other.Connections(), 1);
-  EXPECT_EQ(other.Request(0), RequestFor("/page", "127.0.0.1"));
+  EXPECT_EQ(other.Request(0), RequestFor("/page", other.HostPort()));
 }
 
-TEST(HttpTransaction, RedirectsToOtherSchemes) {
-  for (const std::string location :
-       {"https://example.org/a.html", "ftp://example.org/", "mailto:news@example.org"}) {
-    SCOPED_TRACE(location);
+// A location of another scheme fails clearly; one that is no usable address
+// fails the hop as a request of that address would, before it is sent.
+TEST(HttpTransaction, RedirectsToOtherSchemesAndUnusableAddresses) {
+  const std::string otherScheme = "Redirected to another scheme than http: ";
+  struct Case {
+    std::string Location;
+    int Status, ErrorClass;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"https://example.org/a.html", -2, 13, otherScheme + "https://example.org/a.html"},
+      {"ftp://example.org/", -2, 13, otherScheme + "ftp://example.org/"},
+      {"mailto:news@example.org", -2, 13, otherScheme + "mailto:news@example.org"},
+      {"http://[::1]/a", -1, 7, "Error, bad host in URL: IPv6 addresses are not supported."},
+      {"//127.0.0.1 evil.example/a", -1, 7, "Error, bad host in URL."},
+      {"http://127.0.0.1:81:82/a", -1, 8, "Error, bad port in URL."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Location);
     TScriptedServer server;
-    server.Add({.Bytes = "HTTP/1.0 301 Moved\r\nLocation: " + location + "\r\n\r\n"});
+    server.Add({.Bytes = "HTTP/1.0 301 Moved\r\nLocation: " + c.Location + "\r\n\r\n"});
     const THttpOutcome outcome = Fetch(server.Url("a.html"));
-    EXPECT_EQ(outcome.Status, -2);
-    EXPECT_EQ(outcome.ErrorClass, 13);
-    EXPECT_EQ(outcome.ErrorMessage, "Redirected to another scheme than http: " + location);
+    EXPECT_EQ(outcome.Status, c.Status);
+    EXPECT_EQ(outcome.ErrorClass, c.ErrorClass);
+    EXPECT_EQ(outcome.ErrorMessage, c.Message);
     EXPECT_EQ(server.Connections(), 1);
   }
-  struct Case {
-    std::string location, target;
+  struct Followed {
+    std::string Location, Target;
   };
-  for (const Case& c : {Case{"HTTP://HOST/final.html", "/final.html"},
-                        Case{"/go?to=http://example.org/", "/go?to=http://example.org/"}}) {
-    SCOPED_TRACE(c.location);
+  for (const Followed& c : {Followed{"HTTP://{server}/final.html", "/final.html"},
+                            Followed{"/go?to=http://example.org/", "/go?to=http://example.org/"}}) {
+    SCOPED_TRACE(c.Location);
     TScriptedServer server;
-    std::string location = c.location;
-    if (location.starts_with("HTTP://HOST"))
-      location.replace(7, 4, server.HostPort());
-    server.Add({.Bytes = "HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n"});
-    server.Add({.Bytes = Ok("final")});
-    const THttpOutcome outcome = Fetch(server.Url("a.html"));
+    EXPECT_EQ(RedirectedRequest(
+                  server, "a.html",
+                  "HTTP/1.0 302 Found\r\nLocation: " + WithServer(c.Location, server) + "\r\n"),
+              RequestFor(c.Target, server.HostPort()));
+  }
+}
+
+// Each address of a redirect chain goes the way the proxy configuration
+// says for that address, as browsers decide it: a hop the script sends
+// direct never passes the proxy, one it sends to the proxy never goes direct,
+// and a manual proxy takes every hop. The script sends the host "localhost"
+// through the proxy and every other direct; the server reached as
+// localhost must never see a request of its own.
+TEST(HttpTransaction, EachRedirectHopTakesTheRoadOfItsAddress) {
+  struct Case {
+    const char* Name;
+    bool Manual;
+    std::string Start;
+    bool ProxyAnswersFirst;
+    std::string Location;
+    std::vector<std::string> DirectLines, ProxyLines;
+  };
+  const Case cases[] = {
+      {"script: direct, then the proxy",
+       false,
+       "http://{direct}/start",
+       false,
+       "http://{other}/final",
+       {"GET /start HTTP/1.0"},
+       {"GET http://{other}/final HTTP/1.0"}},
+      {"script: the proxy, then direct",
+       false,
+       "http://{other}/start",
+       true,
+       "http://{direct}/final",
+       {"GET /final HTTP/1.0"},
+       {"GET http://{other}/start HTTP/1.0"}},
+      {"script: the proxy, then relative on the same host",
+       false,
+       "http://{other}/a/start",
+       true,
+       "final",
+       {},
+       {"GET http://{other}/a/start HTTP/1.0", "GET http://{other}/a/final HTTP/1.0"}},
+      {"manual: the proxy every time",
+       true,
+       "http://{direct}/start",
+       true,
+       "http://{other}/final",
+       {},
+       {"GET http://{direct}/start HTTP/1.0", "GET http://{other}/final HTTP/1.0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedServer direct, other, proxy, scripts;
+    const std::vector<std::pair<std::string, std::string>> spots = {
+        {"{direct}", direct.HostPort()}, {"{other}", "localhost:" + std::to_string(other.Port())}};
+    const std::string redirect =
+        "HTTP/1.0 302 Found\r\nLocation: " + Expand(c.Location, spots) + "\r\n\r\n";
+    (c.ProxyAnswersFirst ? proxy : direct).Add({.Bytes = redirect});
+    for (TScriptedServer* server : {&direct, &other, &proxy})
+      server->Add({.Bytes = Ok("final")});
+    scripts.Add({.Bytes = Ok("function FindProxyForURL(url, host) {\n"
+                             "  return host == 'localhost' ? 'PROXY " +
+                             proxy.HostPort() + "' : 'DIRECT';\n}\n")});
+    CreateProxyConfig();
+    ProxyConfig->SetProxySettings(false, !c.Manual, scripts.Url("proxy.pac").c_str(), c.Manual,
+                                  "127.0.0.1", std::to_string(proxy.Port()).c_str());
+    const THttpOutcome outcome = FetchOn(Expand(c.Start, spots), [](CHTTPTransaction& transaction) {
+      transaction.SetProxyLookup(ProxyLookup());
+    });
+    DeleteProxyConfig();
     EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
-    ASSERT_EQ(server.Connections(), 2);
-    EXPECT_EQ(server.Request(1), RequestFor(c.target, "127.0.0.1"));
+    EXPECT_EQ(outcome.Body, "final");
+    std::vector<std::string> directLines, proxyLines;
+    for (const std::string& line : c.DirectLines)
+      directLines.push_back(Expand(line, spots));
+    for (const std::string& line : c.ProxyLines)
+      proxyLines.push_back(Expand(line, spots));
+    EXPECT_EQ(direct.RequestLines(), directLines);
+    EXPECT_EQ(proxy.RequestLines(), proxyLines);
+    EXPECT_EQ(other.RequestLines(), std::vector<std::string>());
   }
 }
 
@@ -502,12 +739,8 @@ TEST(HttpTransaction, HeaderFieldsAreFoundByNameAtLineStarts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TScriptedServer server;
-    server.Add({.Bytes = "HTTP/1.0 302 Found\r\n" + c.Fields + "\r\n"});
-    server.Add({.Bytes = Ok("final")});
-    const THttpOutcome outcome = Fetch(server.Url("a/b.html"));
-    EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
-    ASSERT_EQ(server.Connections(), 2);
-    EXPECT_EQ(server.Request(1), RequestFor(c.Target, "127.0.0.1"));
+    EXPECT_EQ(RedirectedRequest(server, "a/b.html", "HTTP/1.0 302 Found\r\n" + c.Fields),
+              RequestFor(c.Target, server.HostPort()));
   }
 
   // A coding named after a NUL byte still keeps the compressed body's zero
@@ -630,9 +863,11 @@ namespace {
 TNginxOptions CorpusSite() {
   TNginxOptions options;
   options.DocumentRoot = WT_CORPUS_DIR;
-  options.Locations = "location = /moved.html { return 301 /001.html; }\n"
-                      "location = /found.html { return 302 /002.html; }\n"
-                      "location = /gone.html { return 404; }\n";
+  options.Locations =
+      "location = /moved.html { return 301 /001.html; }\n"
+      "location = /found.html { return 302 /002.html; }\n"
+      "location = /gone.html { return 404; }\n"
+      "location = /hosted.html { return 302 http://$http_host/003-metadata-preferred.html; }\n";
   return options;
 }
 
@@ -666,6 +901,8 @@ TEST(HttpTransactionNginx, RedirectsAndMissingPages) {
   const Case cases[] = {
       {"moved.html", 0, 0, "001.html"},
       {"found.html", 0, 0, "002.html"},
+      // A redirect built from the Host header comes back to this port.
+      {"hosted.html", 0, 0, "003-metadata-preferred.html"},
       {"gone.html", -2, 11, ""},
       {"no-such-page.html", -2, 11, ""},
   };

@@ -86,7 +86,7 @@ TEST(NewsprobeFetch, PrintsTheOutcomeOfEachFailureClassAsOneJsonLine) {
       {"''", Outcome(-1, 2, 0, "Error, url empty.") + NothingDelivered},
       {"http://" + std::string(1018, 'a'),
        Outcome(-1, 3, 0, "Error, url too long.") + NothingDelivered},
-      {"http:/x.html", Outcome(-1, 6, 0, "Error, proto parse failed.") + NothingDelivered},
+      {"ftp://127.0.0.1/x", Outcome(-1, 6, 0, "Error, proto parse failed.") + NothingDelivered},
       {"http://", Outcome(-1, 7, 0, "Error, bad host in URL.") + NothingDelivered},
       // A host with no IDNA form (a label may not begin with a combining mark).
       {"'http://\u0301a.example/'",
@@ -161,28 +161,29 @@ std::string RequestField(const TScriptedServer& server, int index, const std::st
 TEST(NewsprobeFetch, SendsTheRequestTargetAsABrowserDoes) {
   TScriptedServer server;
   server.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nhello"});
-  const std::string direct = "http://" + server.HostPort();
+  const std::string host = server.HostPort();
+  const std::string direct = "http://" + host;
   struct {
     std::string Url, Proxy, RequestLine, HostLine;
   } cases[] = {
-      {direct + "/news/fr .html", "", "GET /news/fr%20.html HTTP/1.0", "127.0.0.1"},
-      {direct + "/news/\xC3\xA9t\xC3\xA9.html", "", "GET /news/%C3%A9t%C3%A9.html HTTP/1.0",
-       "127.0.0.1"},
-      {direct + "/q?x=\xE2\x82\xAC", "", "GET /q?x=%E2%82%AC HTTP/1.0", "127.0.0.1"},
+      {direct + "/news/fr .html", "", "GET /news/fr%20.html HTTP/1.0", host},
+      {direct + "/news/\xC3\xA9t\xC3\xA9.html", "", "GET /news/%C3%A9t%C3%A9.html HTTP/1.0", host},
+      {direct + "/q?x=\xE2\x82\xAC", "", "GET /q?x=%E2%82%AC HTTP/1.0", host},
       {direct + "/\xD0\xB6\xD1\x83\xD1\x80.html", "", "GET /%D0%B6%D1%83%D1%80.html HTTP/1.0",
-       "127.0.0.1"},
-      {direct + "/a%20b", "", "GET /a%20b HTTP/1.0", "127.0.0.1"},
-      {direct + "/a%2Fb/c%zz", "", "GET /a%2Fb/c%zz HTTP/1.0", "127.0.0.1"},
+       host},
+      {direct + "/a%20b", "", "GET /a%20b HTTP/1.0", host},
+      {direct + "/a%2Fb/c%zz", "", "GET /a%2Fb/c%25zz HTTP/1.0", host},
       {direct + "/a\"<>`{}|.html?q=\"'<>`{}|?", "",
-       "GET /a%22%3C%3E%60%7B%7D|.html?q=%22%27%3C%3E`{}|? HTTP/1.0", "127.0.0.1"},
-      {direct + "/a b.html#part two", "", "GET /a%20b.html HTTP/1.0", "127.0.0.1"},
-      {direct + "/a\tb.html  ", "", "GET /ab.html HTTP/1.0", "127.0.0.1"},
-      {direct, "", "GET / HTTP/1.0", "127.0.0.1"},
+       "GET /a%22%3C%3E%60%7B%7D%7C.html?q=%22%27%3C%3E%60%7B%7D%7C? HTTP/1.0", host},
+      {direct + "/a b.html#part two", "", "GET /a%20b.html HTTP/1.0", host},
+      {direct + "/a\tb.html  ", "", "GET /ab.html HTTP/1.0", host},
+      {direct, "", "GET / HTTP/1.0", host},
       {"http://a.example/fr \xC3\xA9.html?x=\xE2\x82\xAC", server.HostPort(),
        "GET http://a.example/fr%20%C3%A9.html?x=%E2%82%AC HTTP/1.0", "a.example"},
       {"http://M\xC3\x9CNCHEN.example:81/%C3%A9 \xC3\xA9", server.HostPort(),
-       "GET http://xn--mnchen-3ya.example:81/%C3%A9%20%C3%A9 HTTP/1.0", "xn--mnchen-3ya.example"},
-      {"http://h\xC3\xA9.example", server.HostPort(), "GET http://xn--h-bga.example HTTP/1.0",
+       "GET http://xn--mnchen-3ya.example:81/%C3%A9%20%C3%A9 HTTP/1.0",
+       "xn--mnchen-3ya.example:81"},
+      {"http://h\xC3\xA9.example", server.HostPort(), "GET http://xn--h-bga.example/ HTTP/1.0",
        "xn--h-bga.example"},
   };
   int index = 0;
@@ -216,14 +217,15 @@ TEST(NewsprobeFetch, LooksUpAnInternationalHostInItsIdnaForm) {
   server.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\nhello"});
   TTempDir dir;
   const std::string hosts = dir.Write("hosts", "127.0.0.1 xn--mnchen-3ya.example\n");
-  const std::string url = "http://m\xC3\xBCnchen.example:" + std::to_string(server.Port()) + "/a";
+  const std::string port = std::to_string(server.Port());
+  const std::string url = "http://m\xC3\xBCnchen.example:" + port + "/a";
   const TProbeRun run = RunCommand(
       "unshare -m sh -c " + ShellWord("mount --bind " + hosts + " /etc/hosts && " + WT_BINARY_DIR +
                                       "/tools/newsprobe fetch " + ShellWord(url)));
   EXPECT_NE(run.Out.find("\"status\":0,"), std::string::npos) << run.Out;
   ASSERT_EQ(server.Connections(), 1);
   EXPECT_EQ(server.RequestLine(0), "GET /a HTTP/1.0");
-  EXPECT_EQ(RequestField(server, 0, "Host"), "xn--mnchen-3ya.example");
+  EXPECT_EQ(RequestField(server, 0, "Host"), "xn--mnchen-3ya.example:" + port);
 }
 
 // The proxy script's answer read as browsers read it: the first usable entry
@@ -265,7 +267,7 @@ TEST(NewsprobeFetch, FollowsTheProxyScriptsAnswerAsABrowserDoes) {
   int script = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Answer);
-    const std::string name = "a" + std::to_string(script++) + ".pac";
+    const std::string name = std::to_string(script++) + ".pac";
     dir.Write(name, "function FindProxyForURL(url, host) { return '" + c.Answer + "'; }");
     const int directBefore = page.Connections(), proxyBefore = proxy.Connections();
     const std::string line = WithoutElapsed(

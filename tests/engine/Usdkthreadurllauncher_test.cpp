@@ -205,7 +205,7 @@ protected:
   ProxyScripts() {
     Site.Write("page.html", ReadFileBytes(CorpusPage("001.html")));
     WriteScript("proxy.pac", "function FindProxyForURL(url, host) {\n"
-                             "  if (shExpMatch(host, 'localhost*'))\n"
+                             "  if (host == 'localhost')\n"
                              "    return 'PROXY " +
                                  Proxy.HostPort() +
                                  "; DIRECT';\n"
@@ -269,6 +269,36 @@ TEST_F(ProxyScripts, ScriptSendsEachRequestTheRightWay) {
   EXPECT_EQ(kind, pkProxy);
   EXPECT_EQ(config.GetLastResult(), 0);
   EXPECT_GE(ProxiedRequests(), 1u) << Proxy.Log();
+}
+
+// The script is asked as browsers ask it: the address as requests name it,
+// and its host alone, without port or userinfo, in lower case and IDNA form,
+// so that host == "127.0.0.1" or dnsDomainIs(host, ".corp") hold for any
+// port. This script answers with what it was asked, which names no proxy, so
+// its answer comes back quoted in the reason.
+TEST_F(ProxyScripts, ScriptIsAskedForTheHostAlone) {
+  WriteScript("echo.pac", "function FindProxyForURL(url, host) {\n"
+                          "  return url + ' ' + host + ' ' + dnsDomainIs(host, '.corp');\n"
+                          "}\n");
+  CHttpProxyConfig config;
+  config.SetProxySettings(false, true, ScriptUrl("echo.pac").c_str(), false, "", "");
+  struct Case {
+    std::string Url, Asked;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/a.html", "http://127.0.0.1:8080/a.html 127.0.0.1 false"},
+      {"http://user:pw@Intra.Corp:81/x#top", "http://intra.corp:81/x intra.corp true"},
+      {"http://M\xDCNCHEN.example/", "http://xn--mnchen-3ya.example/ xn--mnchen-3ya.example false"},
+      {"news.corp/a b", "http://news.corp/a%20b news.corp true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Url);
+    AnsiString host, port, problem;
+    EXPECT_EQ(config.GetProxyForUrl(c.Url, host, port, nullptr, &problem), pkUnusable);
+    EXPECT_NE(problem.find("its answer \"" + c.Asked + "\" names no usable proxy"),
+              std::string::npos)
+        << problem;
+  }
 }
 
 // A script that cannot be used never lets the request go direct, past the
