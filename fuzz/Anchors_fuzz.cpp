@@ -9,8 +9,8 @@
 #include "engine/Htmltools.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -24,7 +24,8 @@ int WholeTextAnchor(const std::string& html, int from) {
     if (at < 0)
       return -1;
     const size_t next = static_cast<size_t>(at) + 2;
-    if (next >= html.size() || std::strchr(" \t\r\n>/", html[next]) != nullptr)
+    if (next >= html.size() ||
+        std::string_view(" \t\r\n>/").find(html[next]) != std::string_view::npos)
       return at;
     from = at + 1;
   }
