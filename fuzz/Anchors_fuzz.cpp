@@ -7,6 +7,7 @@
 #include "engine/Htmlcell.h"
 #include "engine/Htmlhrefextractor.h"
 #include "engine/Htmltools.h"
+#include "engine/Newssource.h"
 
 #include <cstdlib>
 #include <string>
@@ -34,7 +35,8 @@ int WholeTextAnchor(const std::string& html, int from) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string html(reinterpret_cast<const char*>(data), size);
+  // As a fetched page is read: its zero bytes are blanks.
+  const std::string html = PageFromBody(reinterpret_cast<const char*>(data), size);
   CHtmlHrefExtractor extractor;
   int end = 0;
   for (int from = 0;; from = end) {
