@@ -59,6 +59,23 @@ protected:
     return desktop->AwaitRecorded("xdg-open");
   }
 
+  // The wizard opened from the main window and its page scan started on
+  // url: the wizard's window, 0 when a window did not open.
+  unsigned long StartScan(const std::string& url) const {
+    const unsigned long main = VisibleWindow(display, "Welka Tidor");
+    if (main == 0)
+      return 0;
+    ClickAt(display, main, kPropertiesX, kPropertiesY);
+    const unsigned long wizard = VisibleWindow(display, "Welka Tidor settings");
+    if (wizard == 0)
+      return 0;
+    EXPECT_TRUE(ClickAndWaitForChange(display, wizard, kImportX, kImportY));
+    X("key ctrl+a");
+    X("type --delay 30 '" + url + "'");
+    X("key Return");
+    return wizard;
+  }
+
   std::unique_ptr<TFakeDesktop> desktop;
 };
 
@@ -106,15 +123,8 @@ TEST_F(Links, ThePageScanKnowsASourceInItsEncodedSpelling) {
   WriteFirstRunSettings(folder, "");
 
   TProgram program(Exe(), display);
-  const unsigned long main = VisibleWindow(display, "Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  ClickAt(display, main, kPropertiesX, kPropertiesY);
-  const unsigned long wizard = VisibleWindow(display, "Welka Tidor settings");
+  const unsigned long wizard = StartScan(site.Url("index.html"));
   ASSERT_NE(wizard, 0u) << ReadFileBytes(folder.File("program.log"));
-  EXPECT_TRUE(ClickAndWaitForChange(display, wizard, kImportX, kImportY));
-  X("key ctrl+a");
-  X("type --delay 30 '" + site.Url("index.html") + "'");
-  X("key Return");
   EXPECT_TRUE(WaitUntil([&] { return site.HasRequestLine("GET /news/hiver.html HTTP/1.0"); }))
       << "the scan never asked for the new page";
   EXPECT_TRUE(WaitUntilSettled(display, wizard));
@@ -200,15 +210,8 @@ TEST_F(Links, ThePageScanAsksForTheAddressesABrowserWould) {
   WriteFirstRunSettings(folder, "");
 
   TProgram program(Exe(), display);
-  const unsigned long main = VisibleWindow(display, "Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  ClickAt(display, main, kPropertiesX, kPropertiesY);
-  const unsigned long wizard = VisibleWindow(display, "Welka Tidor settings");
+  const unsigned long wizard = StartScan(site.Url("dir/index.html"));
   ASSERT_NE(wizard, 0u) << ReadFileBytes(folder.File("program.log"));
-  EXPECT_TRUE(ClickAndWaitForChange(display, wizard, kImportX, kImportY));
-  X("key ctrl+a");
-  X("type --delay 30 '" + site.Url("dir/index.html") + "'");
-  X("key Return");
   const std::vector<std::string> expected = {
       "GET /dir/index.html HTTP/1.0",  "GET /dir/dot.html HTTP/1.0",
       "GET /dir/single.html HTTP/1.0", "GET /dir/page3.html HTTP/1.0",
