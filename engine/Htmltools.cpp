@@ -24,9 +24,17 @@ AnsiString Trim(const AnsiString& text) {
 }
 
 AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
-  TUrlParts page;
+  // A page's links come one after the other against the one page: its
+  // address is read once for all of them.
+  thread_local AnsiString lastBase;
+  thread_local TUrlParts page;
+  thread_local bool pageRead = false;
+  if (base != lastBase) {
+    lastBase = base;
+    pageRead = CrackUrl(base, page) == ufNone;
+  }
   TUrlParts link;
-  if (CrackUrl(base, page) != ufNone || !CombineUrl(page, href, link))
+  if (!pageRead || !CombineUrl(page, href, link))
     return Trim(href);
   return UrlForBrowser(link);
 }

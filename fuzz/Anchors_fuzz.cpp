@@ -1,8 +1,8 @@
 // The anchor walk over a page, and each link made absolute and encoded as
-// the browser and the page scan are given it. The walk masks quoted values in
-// windows of the page, from a masking state it settles by running every state
-// at once: each anchor it finds must be the one that cutting the element from
-// the whole page finds.
+// the browser is given it. The walk masks quoted values in windows of the
+// page, from a masking state it settles by running every state at once: each
+// anchor it finds must be the one that cutting the element from the whole
+// page finds.
 #include "engine/Chttpthread.h"
 #include "engine/Htmlcell.h"
 #include "engine/Htmlhrefextractor.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <idn2.h>
@@ -55,10 +56,14 @@ std::string BrowserText(std::string_view text) {
     text.remove_suffix(1);
   std::string kept;
   kept.reserve(text.size());
-  for (const char c : text)
+  bool ascii = true;
+  for (const char c : text) {
     if (c != '\t' && c != '\n' && c != '\r')
       kept += c;
-  return Cp1252ToUtf8(kept);
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  }
+  // Most addresses are ASCII, which the conversion would only copy.
+  return ascii ? kept : Cp1252ToUtf8(kept);
 }
 
 // The length of the scheme that begins text ("http" of "http://h/"), or 0
@@ -90,13 +95,10 @@ bool IsSlash(char c, bool special) {
 }
 
 // "name:8080" and "name:8080/x" name a host and its port, not a scheme, as
-// typed into an address bar; "mailto:a@b.c" names its scheme.
+// typed into an address bar, and "name:80abc" a host with a bad port;
+// "mailto:a@b.c" names its scheme.
 bool NamesPort(std::string_view text, size_t colon) {
-  size_t end = colon + 1;
-  while (end < text.size() && IsDigit(text[end]))
-    ++end;
-  return end > colon + 1 &&
-         (end == text.size() || text[end] == '/' || text[end] == '?' || text[end] == '#');
+  return colon + 1 < text.size() && IsDigit(text[colon + 1]);
 }
 
 // Whether a byte of a part is written as an escape: what browsers encode
@@ -173,7 +175,8 @@ bool Utf8HostName(std::string_view host, AnsiString& name) {
     name = LowerCaseAscii(idna);
     idn2_free(idna);
   }
-  const bool valid = std::all_of(name.begin(), name.end(), [](char c) {
+  // IDNA maps some characters (a soft hyphen) to nothing at all.
+  const bool valid = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
     return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == '.';
   });
   if (!valid)
@@ -217,8 +220,12 @@ std::string_view RangeText(const UriTextRangeA& range) {
 // The path, query and fragment of a parsed address.
 void TakeRest(const UriUriA& uri, TUrlParts& url) {
   url.Path.clear();
+  // No "." segment is left by the removal of dot segments but the one the
+  // parser keeps before a path that begins with "//", so that its text
+  // cannot be read as an authority; after the host it is not needed.
   for (const UriPathSegmentA* segment = uri.pathHead; segment; segment = segment->next)
-    url.Path.append("/").append(RangeText(segment->text));
+    if (RangeText(segment->text) != ".")
+      url.Path.append("/").append(RangeText(segment->text));
   if (url.Path.empty())
     url.Path.assign(1, '/');
   url.HasQuery = uri.query.first != nullptr;
@@ -281,6 +288,55 @@ TUrlFault CrackWithScheme(std::string_view text, size_t schemeLength, TUrlParts&
   return parsed.Parsed && TakeResolvedRest(parsed.Uri, parsed.Uri, url) ? ufNone : ufHost;
 }
 
+// The base address parsed, null when the parser refuses it. A page's links
+// come one after the other against the one page, which is parsed once.
+const UriUriA* ParsedBase(const AnsiString& text) {
+  thread_local AnsiString lastText;
+  thread_local std::unique_ptr<TParsedUri> last;
+  if (!last || text != lastText) {
+    last.reset();
+    lastText = text;
+    last = std::make_unique<TParsedUri>(lastText);
+  }
+  return last->Parsed ? &last->Uri : nullptr;
+}
+
+// A reference without a scheme or an authority ("a.html", "/a", "?q", "#f")
+// resolved against base.
+TUrlFault CombineRelative(const TUrlParts& base, std::string_view reference, TUrlParts& url) {
+  std::string encoded = EncodedRest(reference, IsSpecialScheme(base.Scheme));
+  // A first segment with a ':' is a path here, not a scheme: "./" keeps the
+  // parser from reading it as one.
+  if (encoded.substr(0, encoded.find_first_of("/?#")).find(':') != std::string::npos)
+    encoded.insert(0, "./");
+  const UriUriA* parsedBase = ParsedBase(UrlAbsolute(base));
+  const TParsedUri parsedReference(encoded);
+  url = base;
+  return parsedBase && parsedReference.Parsed &&
+                 TakeResolvedRest(parsedReference.Uri, *parsedBase, url)
+             ? ufNone
+             : ufHost;
+}
+
+TUrlFault Combine(const TUrlParts& base, std::string_view reference, TUrlParts& url) {
+  std::string ref = BrowserText(reference);
+  const bool special = IsSpecialScheme(base.Scheme);
+  const auto startsWithAuthority = [special](std::string_view text) {
+    return text.size() >= 2 && IsSlash(text[0], special) && IsSlash(text[1], special);
+  };
+  if (const size_t schemeLength = SchemeLength(ref)) {
+    const std::string_view rest = std::string_view(ref).substr(schemeLength + 1);
+    // Browsers read "http:page.html" on an http page as a relative reference.
+    if (!special || LowerCaseAscii(std::string_view(ref).substr(0, schemeLength)) != base.Scheme ||
+        startsWithAuthority(rest))
+      return CrackWithScheme(ref, schemeLength, url);
+    ref.erase(0, schemeLength + 1);
+  }
+  if (startsWithAuthority(ref))
+    return CrackWithScheme(base.Scheme + ":" + ref, base.Scheme.size(), url);
+  return CombineRelative(base, ref, url);
+}
+
 void AppendUpperEscapes(AnsiString& out, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     out += text[i];
@@ -307,42 +363,7 @@ TUrlFault CrackUrl(std::string_view text, TUrlParts& url) {
 
 bool CombineUrl(const TUrlParts& base, std::string_view reference, TUrlParts& url,
                 TUrlFault* fault) {
-  std::string ref = BrowserText(reference);
-  const bool special = IsSpecialScheme(base.Scheme);
-  const size_t schemeLength = SchemeLength(ref);
-  TUrlFault result = ufNone;
-  if (schemeLength > 0) {
-    const AnsiString scheme = LowerCaseAscii(std::string_view(ref).substr(0, schemeLength));
-    const std::string_view rest = std::string_view(ref).substr(schemeLength + 1);
-    const bool hasAuthority =
-        rest.size() >= 2 && IsSlash(rest[0], special) && IsSlash(rest[1], special);
-    // Browsers read "http:page.html" on an http page as a relative reference.
-    if (scheme != base.Scheme || !special || hasAuthority) {
-      result = CrackWithScheme(ref, schemeLength, url);
-      if (fault)
-        *fault = result;
-      return result == ufNone;
-    }
-    ref.erase(0, schemeLength + 1);
-  }
-  if (ref.size() >= 2 && IsSlash(ref[0], special) && IsSlash(ref[1], special)) {
-    result = CrackWithScheme(base.Scheme + ":" + ref, base.Scheme.size(), url);
-  } else {
-    // A first segment with a ':' is a path, not a scheme, once it failed to
-    // be one above: "./" keeps the parser from reading it as a scheme.
-    std::string encoded = EncodedRest(ref, special);
-    const size_t firstEnd = encoded.find_first_of("/?#");
-    if (encoded.substr(0, firstEnd).find(':') != std::string::npos)
-      encoded.insert(0, "./");
-    const AnsiString baseText = UrlAbsolute(base);
-    const TParsedUri parsedBase(baseText);
-    const TParsedUri parsedReference(encoded);
-    url = base;
-    result = parsedBase.Parsed && parsedReference.Parsed &&
-                     TakeResolvedRest(parsedReference.Uri, parsedBase.Uri, url)
-                 ? ufNone
-                 : ufHost;
-  }
+  const TUrlFault result = Combine(base, reference, url);
   if (fault)
     *fault = result;
   return result == ufNone;

@@ -90,6 +90,20 @@ protected:
     wizard->edtUrl->SetText(url);
     wizard->btnTestUrlClick(nullptr);
   }
+  // The scan's trace up to its counts of the links found, of those ignored
+  // (invalid or taken) and of those left to check.
+  void ExpectLinkCounts(const std::string& base, int found, int ignored) {
+    const std::vector<std::string> trace = Lines(wizard->meUrlScanTrace);
+    const std::vector<std::string> head{Line(58),
+                                        "\"" + base + "\"",
+                                        Line(52, "0"),
+                                        Line(49),
+                                        Line(55, std::to_string(found)),
+                                        Line(56, std::to_string(ignored)),
+                                        Line(57, std::to_string(found - ignored))};
+    ASSERT_GT(trace.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + head.size()), head);
+  }
   // A whole URL test: its trace after the two lines that name the URL.
   void ExpectTestTrace(const std::string& url, const std::vector<std::string>& tail) {
     TestUrl(url);
@@ -326,11 +340,7 @@ TEST_F(WizardScanTest, AnAddressIsKnownInEitherSpelling) {
                                "</body></html>\n");
   const std::string base = nginx->Url("spellings.html");
   Scan(base);
-  const std::vector<std::string> trace = Lines(wizard->meUrlScanTrace);
-  const std::vector<std::string> head{Line(58),      "\"" + base + "\"", Line(52, "0"), Line(49),
-                                      Line(55, "5"), Line(56, "3"),      Line(57, "2")};
-  ASSERT_GT(trace.size(), head.size());
-  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + head.size()), head);
+  ExpectLinkCounts(base, 5, 3);
 }
 
 // Links compare in one normal form, resolve as a browser resolves them, and
@@ -341,31 +351,27 @@ TEST_F(WizardScanTest, LinksCompareInOneFormAndOnlyPagesAreFetched) {
   site.Write("\xC3\xA9t\xC3\xA9.html", DatedTablePage("Summer", 4));
   AddSource("Summer", nginx->Url("%C3%A9t%C3%A9.html"));
   const std::string authority = "127.0.0.1:" + std::to_string(nginx->Port()) + "/";
-  site.Write("forms.html", "<html><body>\n"
-                           "<a href=\"dated.html\">Harbour</a>\n"
-                           "<a href=\"dated.html#top\">Harbour again</a>\n"
-                           "<a href=\"mailto:news@example.com\">Write</a>\n"
-                           "<a href=\"tel:+1-555-0100\">Call</a>\n"
-                           "<a href=\"data:text/html,dated.html\">Data</a>\n"
-                           "<a href=\"//" +
-                               authority +
-                               "dated2.html\">Bridge</a>\n"
-                               "<a href=\"HTTP://" +
-                               authority +
-                               "dated2.html\">Bridge again</a>\n"
-                               "<a href=\"./dated3.html\">School</a>\n"
-                               "<a href=\"dated3.html#x\">School again</a>\n"
-                               "<a href=\"#top\">Top</a>\n"
-                               "<a href=\"?\">Here</a>\n"
-                               "<a href=\"%c3%a9t%c3%a9.html\">Summer again</a>\n"
-                               "</body></html>\n");
+  const std::pair<std::string, std::string> links[] = {
+      {"dated.html", "Harbour"},
+      {"dated.html#top", "Harbour again"},
+      {"mailto:news@example.com", "Write"},
+      {"tel:+1-555-0100", "Call"},
+      {"data:text/html,dated.html", "Data"},
+      {"//" + authority + "dated2.html", "Bridge"},
+      {"HTTP://" + authority + "dated2.html", "Bridge again"},
+      {"./dated3.html", "School"},
+      {"dated3.html#x", "School again"},
+      {"#top", "Top"},
+      {"?", "Here"},
+      {"%c3%a9t%c3%a9.html", "Summer again"},
+  };
+  std::string page = "<html><body>\n";
+  for (const auto& [href, text] : links)
+    page += "<a href=\"" + href + "\">" + text + "</a>\n";
+  site.Write("forms.html", page + "</body></html>\n");
   const std::string base = nginx->Url("forms.html");
   Scan(base);
-  const std::vector<std::string> trace = Lines(wizard->meUrlScanTrace);
-  const std::vector<std::string> head{Line(58),      "\"" + base + "\"", Line(52, "0"), Line(49),
-                                      Line(55, "7"), Line(56, "4"),      Line(57, "3")};
-  ASSERT_GT(trace.size(), head.size());
-  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + head.size()), head);
+  ExpectLinkCounts(base, 7, 4);
   EXPECT_EQ(Candidates(), (std::vector<std::vector<std::string>>{
                               {" ", "Harbour", "8", nginx->Url("dated.html")},
                               {" ", "Bridge", "5", nginx->Url("dated2.html")},

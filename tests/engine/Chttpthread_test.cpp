@@ -253,6 +253,11 @@ TEST(HttpTransaction, EncodedUrlIsTheFormTheRequestsSend) {
       {"HTTPS://h.test/p.html#t\xE9", "https://h.test/p.html#t%C3%A9"},
       {"http://h.test", "http://h.test/"},
       {"http://h.test/q?'\"", "http://h.test/q?%27%22"},
+      // No byte at or below a blank or at or above DEL reaches the browser raw.
+      {"http://example.com?q=a b\"<x>", "http://example.com/?q=a%20b%22%3Cx%3E"},
+      {"http://h.test/a\0b#c\0d#e"s, "http://h.test/a%00b#c%00d%23e"},
+      {"http://h.te\nst/", "http://h.test/"},
+      {"http://h.test evil.example/", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(EncodedUrl(c.Url), c.Encoded) << c.Url;

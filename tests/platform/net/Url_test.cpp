@@ -59,6 +59,7 @@ const TCrackCase CrackCases[] = {
     {"localhost:8080", ufNone, "http://localhost:8080/"},
     {"localhost:8080/x?y", ufNone, "http://localhost:8080/x?y"},
     {"127.0.0.1:8080/x", ufNone, "http://127.0.0.1:8080/x"},
+    {"www.example.com:80abc/x", ufPort, nullptr},
     {"mailto:a@b.c", ufScheme, nullptr},
     {"javascript:alert(1)", ufScheme, nullptr},
     {"tel:+1-555-0100", ufScheme, nullptr},
@@ -77,6 +78,8 @@ const TCrackCase CrackCases[] = {
     {"http://h/a/./b/../c", ufNone, "http://h/a/c"},
     {"http://h/../../x", ufNone, "http://h/x"},
     {"http://h/a/..", ufNone, "http://h/"},
+    {"http://h/.//x/./", ufNone, "http://h//x/"},
+    {"http://h//a/../b", ufNone, "http://h//b"},
     {"http://h", ufNone, "http://h/"},
     {"http://h?", ufNone, "http://h/?"},
     // Bytes the parser refuses, escaped; escapes already there as written.
@@ -188,6 +191,7 @@ struct TCombineCase {
 
 // RFC 3986 section 5.4, its normal and abnormal examples.
 const TCombineCase RfcCases[] = {
+    // "g:h" names the scheme g without a host: no address to fetch.
     {"http://a/b/c/d;p?q", "g:h", nullptr},
     {"http://a/b/c/d;p?q", "g", "http://a/b/c/g"},
     {"http://a/b/c/d;p?q", "./g", "http://a/b/c/g"},
@@ -233,7 +237,8 @@ const TCombineCase RfcCases[] = {
     {"http://a/b/c/d;p?q", "http:g", "http://a/b/c/g"},
 };
 
-// The links real pages write, and the faults of the old hand-made rules.
+// Links as real pages write them: protocol-relative, dot-led, with blanks,
+// backslashes and letters outside ASCII, of other schemes.
 const TCombineCase PageCases[] = {
     {"http://site/news/index.html", "//cdn.example/b.html", "http://cdn.example/b.html"},
     {"http://site:8080/news/", "//cdn.example:81/b.html", "http://cdn.example:81/b.html"},
@@ -247,6 +252,7 @@ const TCombineCase PageCases[] = {
     {"http://site", "/a.html", "http://site/a.html"},
     {"http://site/a/b.html", "../x.html", "http://site/x.html"},
     {"http://site/a/b/c.html", "../../../../x.html", "http://site/x.html"},
+    {"http://site///a.", "./b/../../t", "http://site//t"},
     {"http://site/a/", "https://other/x", "https://other/x"},
     {"http://site/a/", "HTTP://Other/X", "http://other/X"},
     {"http://site/a/", " \n/x.html\t ", "http://site/x.html"},
@@ -312,6 +318,7 @@ TEST(UrlHostName, IdnaFormOfInternalText) {
       {"127.0.0.1", "127.0.0.1"},
       {"a b", nullptr},
       {"a_b", nullptr},
+      {"\xAD", nullptr},
       {"", nullptr},
   };
   for (const auto& [host, expected] : cases) {
