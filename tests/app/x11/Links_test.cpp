@@ -56,7 +56,10 @@ protected:
     fs::remove(desktop->dir.File("records/xdg-open"));
     X("mousemove --window " + std::to_string(main) + " " + std::to_string(kFirstRowX) + " " +
       std::to_string(kFirstRowY + row * kRowStep) + " click --repeat 2 --delay 80 1");
-    return desktop->AwaitRecorded("xdg-open");
+    // The launcher runs on a thread of its own, and a busy machine may be slow
+    // to start the browser.
+    WaitUntil([&] { return desktop->Recorded("xdg-open").has_value(); });
+    return desktop->Recorded("xdg-open");
   }
 
   // The wizard opened from the main window and its page scan started on
