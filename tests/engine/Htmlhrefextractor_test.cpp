@@ -113,11 +113,12 @@ TEST(HtmlHrefExtractor, LongLinesOfQuotedAttributes) {
               ">q</a> ";
     }
     CHtmlHrefExtractor extractor;
-    int position = 0, end = 0, titled = 0, q = 0;
+    int position = 0, end = 0, titled = 0, q = 0, anchors = 0;
     for (int from = 0;; from = end) {
       position = from;
       if (!extractor.ExtractNextHRef(html, position, end))
         break;
+      ++anchors;
       AnsiString href;
       ASSERT_EQ(ReferenceAnchor(html, from, href), position);
       EXPECT_EQ(TrimmedText(href), extractor.href);
@@ -127,6 +128,8 @@ TEST(HtmlHrefExtractor, LongLinesOfQuotedAttributes) {
     }
     EXPECT_EQ(titled, 300);
     EXPECT_EQ(q, 300);
+    // No anchor is cut from inside a quoted value.
+    EXPECT_EQ(anchors, 600);
   }
 }
 
