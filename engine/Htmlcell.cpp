@@ -98,8 +98,8 @@ int CHtmlCell::GetAttribute(const AnsiString& name, AnsiString& value) const {
       ++i;
     while (last > i && trimmed(cellText[last - 1]))
       --last;
-    if (i < last && cellText[i] == '"') {
-      const size_t quote = cellText.find('"', i + 1);
+    if (i < last && IsAttributeQuote(cellText[i])) {
+      const size_t quote = cellText.find(cellText[i], i + 1);
       if (quote != AnsiString::npos && quote < last)
         value = cellText.substr(i, quote + 1 - i);
       return 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Htmltools.h"
+#include "engine/Miscstr.h"
 #include "engine/Pcregexp.h"
 #include "engine/Textextractor.h"
 
@@ -27,14 +28,17 @@ bool CHtmlHrefExtractor::ExtractNextHRef(std::string_view html, int& position, i
   if (position < 0)
     return false;
   cell_.GetAttribute("href", href);
-  // An empty quoted value ("") is an empty link, the page itself, never a
-  // link of one quote.
-  if (!href.empty() && href.front() == '"') {
+  // An empty quoted value ("" or '') is an empty link, the page itself,
+  // never a link of one quote.
+  if (!href.empty() && IsAttributeQuote(href.front())) {
+    const char quote = href.front();
     href.erase(0, 1);
-    if (!href.empty() && href.back() == '"')
+    if (!href.empty() && href.back() == quote)
       href.pop_back();
   }
-  href = Trim(href);
+  // Read in the page's character set, as the anchor's text is: a UTF-8
+  // page's letters become the internal text's own.
+  href = FoldedUtf8(Trim(href));
   bool found = href.size() >= 3;
   int closeLength = 0;
   const int close = ClosingAnchor().FindIn(html.data(), length, &closeLength, position + 1);
@@ -59,8 +63,7 @@ constexpr size_t kFirstWindow = 256;
 // agree the true one is known. A quoted value inside a tag settles only at a
 // line end, so on a page without line breaks they may never agree.
 bool SettledFrom(std::string_view html, size_t from, size_t at, TQuoteMask& settled) {
-  // A quote is only ever open inside a tag.
-  TQuoteMask states[] = {{false, false}, {true, false}, {true, true}};
+  auto states = TQuoteMask::AllStates();
   for (size_t i = from; i < at; ++i) {
     for (auto& state : states)
       state.Feed(html[i]);

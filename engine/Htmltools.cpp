@@ -106,35 +106,65 @@ int StripTags(char* text) {
 }
 
 char TQuoteMask::Feed(char c) {
-  if (c == '<' && !inQuote)
-    inTag = true;
-  else if (c == '>' && !inQuote)
-    inTag = false;
-  else if (c == '"' && inTag)
-    inQuote = !inQuote;
-  else if (c == '\n' || c == '\r')
-    inQuote = false;
-  if (inQuote && c == '<')
-    return '{';
-  if (inQuote && c == '>')
-    return '}';
+  if (quote != 0) {
+    if (c == quote || c == '\n' || c == '\r')
+      quote = 0;
+    else if (c == '<')
+      return '{';
+    else if (c == '>')
+      return '}';
+    return c;
+  }
+  if (c == '<' || c == '>') {
+    inTag = c == '<';
+    afterEquals = false;
+    return c;
+  }
+  if (!inTag)
+    return c;
+  if (c == '"' || (c == '\'' && afterEquals))
+    quote = c;
+  afterEquals = c == '=' || (afterEquals && IsTrimmed(c));
   return c;
 }
 
+std::array<TQuoteMask, TQuoteMask::StateCount> TQuoteMask::AllStates() {
+  return {{{false, 0, false},
+           {true, 0, false},
+           {true, 0, true},
+           {true, '"', false},
+           {true, '\'', false}}};
+}
+
+namespace {
+
+// The characters that can change a state or be masked in it: outside tags
+// only '<'; inside a quoted value its quote, the brackets and line ends; in
+// a tag the brackets, the quotes and '='. Right after '=' every character
+// counts, since any but a blank ends the chance of a single-quoted value.
+const char* Stops(const TQuoteMask& mask) {
+  if (!mask.inTag)
+    return "<";
+  if (mask.quote == '"')
+    return "<>\"\n\r";
+  if (mask.quote == '\'')
+    return "<>'\n\r";
+  return mask.afterEquals ? "" : "<>\"'=";
+}
+
+} // namespace
+
 // The same states as TQuoteMask, but each state skips at once to the next
-// character that can change something in it: outside tags only '<' does.
+// character that can change something in it.
 int MaskQuotedBrackets(char* text) {
   if (text == nullptr)
     return 0;
   int count = 0;
   TQuoteMask mask;
   for (char* p = text; *p != '\0';) {
-    if (!mask.inTag) {
-      p = std::strchr(p, '<');
-      if (p == nullptr)
-        break;
-    } else {
-      p += std::strcspn(p, mask.inQuote ? "<>\"\n\r" : ">\"");
+    const char* stops = Stops(mask);
+    if (*stops != '\0') {
+      p += std::strcspn(p, stops);
       if (*p == '\0')
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Links resolved against the page URL, and HTML fragments turned into clean
 // one-line text.
+#include <array>
 #include <string_view>
 
 #include "platform/rtl/Sysutils.h"
@@ -42,17 +43,30 @@ AnsiString RemoveWhiteSpace(const AnsiString& text);
 // In place: removes every '<' with everything up to and including the next
 // '>' (an unclosed '<' takes the rest). Returns the number of tags removed.
 int StripTags(char* text);
-// In place: inside a double-quoted attribute value of a tag, '<' becomes '{'
-// and '>' becomes '}', so that tag searches cannot match there. Returns how
-// many were replaced.
+// In place: inside a quoted attribute value of a tag, '<' becomes '{' and '>'
+// becomes '}', so that tag searches cannot match there. Returns how many were
+// replaced. A double quote opens a value anywhere in a tag; a single quote
+// only where a value begins, after '=', since a bare apostrophe in a tag
+// (an unquoted value like don't) opens nothing. A line end closes any quote,
+// so an unclosed one cannot hide the rest of the page.
 int MaskQuotedBrackets(char* text);
+
+// The two quotes that can enclose an attribute value.
+inline bool IsAttributeQuote(char c) {
+  return c == '"' || c == '\'';
+}
 
 // The masking of MaskQuotedBrackets one character at a time, for callers that
 // mask part of a text: the state is the one before the next character.
 struct TQuoteMask {
   bool inTag = false;
-  bool inQuote = false;
+  char quote = 0;           // the quote of the open value, 0 when none
+  bool afterEquals = false; // only blanks since an '=' in the tag
   // Takes the character into the state and returns it masked.
   char Feed(char c);
   bool operator==(const TQuoteMask&) const = default;
+  // Every state masking can be in, for callers that find the state at a
+  // place by running them all until they agree.
+  static constexpr int StateCount = 5;
+  static std::array<TQuoteMask, StateCount> AllStates();
 };

@@ -288,6 +288,12 @@ int FoldUtf8(char* text) {
   return 0;
 }
 
+AnsiString FoldedUtf8(AnsiString text) {
+  FoldUtf8(text.data());
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
 int ControlsToBlanks(char* text) {
   if (text == nullptr)
     return 0;

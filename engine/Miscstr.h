@@ -25,6 +25,8 @@ int DecodeHtmlEntities(char* text);
 // that Windows-1252 has by its byte (the no-break space by a blank); every
 // other byte stays as it is. Returns 0.
 int FoldUtf8(char* text);
+// The fold of a string, shortened to what the fold leaves.
+AnsiString FoldedUtf8(AnsiString text);
 // TAB, LF, CR and ESC become blanks; returns how many.
 int ControlsToBlanks(char* text);
 

@@ -19,14 +19,10 @@ void LineEndsToBlanks(AnsiString& text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
 }
 
-bool IsQuote(char c) {
-  return c == '"' || c == '\'';
-}
-
 AnsiString Unquoted(AnsiString link) {
-  if (link.size() > 1 && IsQuote(link.front()))
+  if (link.size() > 1 && IsAttributeQuote(link.front()))
     link.erase(0, 1);
-  if (link.size() > 1 && IsQuote(link.back()))
+  if (link.size() > 1 && IsAttributeQuote(link.back()))
     link.pop_back();
   return link;
 }

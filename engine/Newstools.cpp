@@ -184,11 +184,11 @@ AnsiString AnchorHref(const AnsiString& tag) {
   ++i;
   while (i < tag.size() && isSpace(tag[i]))
     ++i;
-  if (i < tag.size() && tag[i] == '"')
-    ++i;
+  // A value in single quotes is read as one in double quotes.
+  const char quote = i < tag.size() && IsAttributeQuote(tag[i]) ? tag[i++] : '"';
   const size_t begin = i;
   for (; i < tag.size() && !isSpace(tag[i]); ++i) {
-    if (tag[i] == '"' && (i == begin || tag[i - 1] != '\\'))
+    if (tag[i] == quote && (i == begin || tag[i - 1] != '\\'))
       break;
   }
   return tag.substr(begin, i - begin);
@@ -239,14 +239,13 @@ bool AnalyseFragment(const AnsiString& fragment, AnsiString& date, AnsiString& t
     date = roles.date;
   else
     time = roles.time;
-  link = roles.link;
+  // The link is read in the page's character set, as the headline is.
+  link = FoldedUtf8(roles.link);
   if (!roles.headline.empty()) {
-    AnsiString folded = roles.headline;
-    FoldUtf8(folded.data());
     // A text piece that began on a line of its own keeps that line break and
     // the page's indentation after it: the grid would show the headline far
     // to the right.
-    headline = AnsiString(TrimmedView(folded.c_str()));
+    headline = AnsiString(TrimmedView(FoldedUtf8(roles.headline)));
   }
   const bool dated = !roles.dateTime.empty() || !roles.date.empty() || !roles.time.empty();
   return dated && !headline.empty();

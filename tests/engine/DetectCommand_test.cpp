@@ -107,4 +107,37 @@ TEST(NewsprobeDetect, PageLinksAndApostrophesAsBrowsersReadThem) {
   }
 }
 
+// The same page in UTF-8 and in ISO-8859-1, and a Cyrillic one: a link is
+// read in the page's character set, as its headline is, and the absolute
+// address encodes each letter's UTF-8 bytes once.
+TEST(NewsprobeDetect, LinksAreReadInThePagesCharacterSet) {
+  TTempDir dir;
+  const struct {
+    std::string Charset, Word, Shown, Encoded;
+  } pages[] = {
+      {"utf-8", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "%C3%A9t%C3%A9"},
+      {"iso-8859-1", "\xE9t\xE9", "\xC3\xA9t\xC3\xA9", "%C3%A9t%C3%A9"},
+      {"utf-8", "\xD0\xBB\xD0\xB5\xD1\x82\xD0\xBE", "\xD0\xBB\xD0\xB5\xD1\x82\xD0\xBE",
+       "%D0%BB%D0%B5%D1%82%D0%BE"},
+  };
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.Charset + " " + p.Shown);
+    std::string html = "<html><head><meta charset=\"" + p.Charset + "\"></head><body><table>\n";
+    for (int i = 1; i <= 6; ++i) {
+      const std::string n = std::to_string(i);
+      html += Row(std::to_string(10 + i) + "/05/2003", "/news/" + p.Word + n + ".html",
+                  "Council news of " + p.Word + " number " + n);
+    }
+    const std::string file = dir.Write("page.html", html + "</table></body></html>\n");
+    const TProbeRun run = RunDetect("'" + file + "' --url http://h.test/dir/page.html");
+    ASSERT_EQ(run.ExitCode, 0);
+    ASSERT_EQ(run.Lines.size(), 7u) << run.Out;
+    const std::string expected =
+        "\"headline\":\"Council news of " + p.Shown + " number 1\",\"link\":\"/news/" + p.Shown +
+        "1.html\",\"absolute\":\"http://h.test/news/" + p.Encoded + "1.html\"}";
+    const bool found = run.Out.find(expected) != std::string::npos;
+    EXPECT_TRUE(found) << expected << "\n" << run.Out;
+  }
+}
+
 } // namespace

@@ -55,6 +55,12 @@ TEST(HtmlCell, GetAttribute) {
       {"<a HREF = x.html>", "href", "x.html"},
       {"<a\thref=x.html title=t>", "HREF", "x.html"},
       {"<a href='x.html'>", "href", "'x.html'"},
+      // A value in single quotes runs to its closing quote, as one in double quotes.
+      {"<a href = 'a b.html' title=t>", "href", "'a b.html'"},
+      {"<a href=''>", "href", "''"},
+      {"<a title='x>y' href=z>", "href", "z"},
+      {"<a href='it\"s.html'>", "href", "'it\"s.html'"},
+      {"<a href='unterminated>", "href", ""},
       {"<a data-href=\"no\" href=\"yes\">", "href", "\"yes\""},
       {"<a xhref=no>", "href", ""},
       {"<a href title=\"t\" href=y>", "href", "y"},

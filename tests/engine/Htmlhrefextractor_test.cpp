@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/Htmlcell.h"
+#include "engine/Miscstr.h"
 
 #include "tests/support/TempDir.h"
 
@@ -48,7 +49,18 @@ TEST(HtmlHrefExtractor, ExtractsOneAnchor) {
   };
   const Case cases[] = {
       {"<a href=\"x.html\">Big</a>", 0, true, 0, 24, "x.html", "Big"},
-      {"<a href='x.html'>y</a>", 0, true, 0, 22, "'x.html'", "y"},
+      // A value in single quotes is the same link as in double quotes.
+      {"<a href='x.html'>y</a>", 0, true, 0, 22, "x.html", "y"},
+      {"<a href = ' a b.html '>y</a>", 0, true, 0, 28, "a b.html", "y"},
+      {"<a href=''>x</a>", 0, true, 0, 16, "", "x"},
+      {"<a title='a>b' href='u.html'>t</a>", 0, true, 0, 34, "u.html", "b' href='u.html'>t"},
+      // A bare apostrophe opens no value.
+      {"<a href=x title=don't>t</a> <b>'</b>", 0, true, 0, 27, "x", "t"},
+      // Read in the page's character set: UTF-8 letters the code page has become
+      // its bytes, others stay UTF-8, and a Windows-1252 page's bytes stay.
+      {"<a href=\"/news/\xC3\xA9t\xC3\xA9.html\">\xC3\xA9t\xC3\xA9</a>", 0, true, 0, 36,
+       "/news/\xE9t\xE9.html", "\xE9t\xE9"},
+      {"<a href=/\xD0\xB6\xE9>x</a>", 0, true, 0, 18, "/\xD0\xB6\xE9", "x"},
       {"ab <A HREF=\"/news\"><b>Big</b> news</A > c", 0, true, 3, 39, "/news", "Big news"},
       {"<a name=top>Top</a>", 0, true, 0, 19, "", "Top"},
       // No closing tag: the walk ends at the end of the text.
@@ -91,25 +103,34 @@ TEST(HtmlHrefExtractor, LongLinesOfQuotedAttributes) {
   // No line break for the masking to settle at: quotes and brackets inside
   // attribute values decide what is a tag all along the line. A closing tag
   // inside a title makes the walk go on from inside the quoted value.
-  std::string html;
-  for (int i = 0; i < 300; ++i)
-    html += "<a title=\"</a><a href=no" + std::to_string(i) + ">\" href=\"yes" + std::to_string(i) +
-            ".html\">x" + std::to_string(i) + "</a> \"<a href=q" + std::to_string(i) + ">q</a> ";
-  CHtmlHrefExtractor extractor;
-  int position = 0, end = 0, titled = 0, q = 0;
-  for (int from = 0;; from = end) {
-    position = from;
-    if (!extractor.ExtractNextHRef(html, position, end))
-      break;
-    AnsiString href;
-    ASSERT_EQ(ReferenceAnchor(html, from, href), position);
-    EXPECT_EQ(TrimmedText(href), extractor.href);
-    // The first href of the tag is taken, also one inside a quoted value.
-    titled += extractor.href.compare(0, 2, "no") == 0 ? 1 : 0;
-    q += extractor.href.compare(0, 1, "q") == 0 ? 1 : 0;
+  for (const std::string quote : {"\"", "'"}) {
+    SCOPED_TRACE(quote);
+    std::string html;
+    for (int i = 0; i < 300; ++i) {
+      const std::string n = std::to_string(i);
+      html += "<a title=" + quote + "</a><a href=no" + n + ">" + quote + " href = " + quote +
+              "yes" + n + ".html" + quote + ">x" + n + "</a> " + quote + "<a href=q" + n +
+              ">q</a> ";
+    }
+    CHtmlHrefExtractor extractor;
+    int position = 0, end = 0, titled = 0, q = 0, anchors = 0;
+    for (int from = 0;; from = end) {
+      position = from;
+      if (!extractor.ExtractNextHRef(html, position, end))
+        break;
+      ++anchors;
+      AnsiString href;
+      ASSERT_EQ(ReferenceAnchor(html, from, href), position);
+      EXPECT_EQ(TrimmedText(href), extractor.href);
+      // The first href of the tag is taken, also one inside a quoted value.
+      titled += extractor.href.compare(0, 2, "no") == 0 ? 1 : 0;
+      q += extractor.href.compare(0, 1, "q") == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(titled, 300);
+    EXPECT_EQ(q, 300);
+    // No anchor is cut from inside a quoted value.
+    EXPECT_EQ(anchors, 600);
   }
-  EXPECT_EQ(titled, 300);
-  EXPECT_EQ(q, 300);
 }
 
 TEST(HtmlHrefExtractor, SeesAChangedPage) {
@@ -145,9 +166,11 @@ TEST(HtmlHrefExtractor, WalksEveryCorpusPage) {
       if (anchors < 8) {
         AnsiString href;
         ASSERT_EQ(ReferenceAnchor(html, from, href), position) << entry.path();
-        if (!href.empty() && href.front() == '"')
-          href = href.size() == 1 ? "" : href.substr(1, href.size() - (href.back() == '"' ? 2 : 1));
-        EXPECT_EQ(TrimmedText(href), extractor.href) << entry.path() << " at " << position;
+        if (!href.empty() && IsAttributeQuote(href.front()))
+          href = href.size() == 1 ? ""
+                                  : href.substr(1, href.size() - (href.back() == href[0] ? 2 : 1));
+        EXPECT_EQ(FoldedUtf8(TrimmedText(href)), extractor.href)
+            << entry.path() << " at " << position;
       }
       ASSERT_LT(anchors, length) << entry.path();
     }

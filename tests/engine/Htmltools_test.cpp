@@ -113,8 +113,14 @@ TEST(HtmlMarkup, StripTagsAndMaskQuotedBrackets) {
       {"<a title=\"x>y\" href=\"z\">t</a>", "<a title=\"x}y\" href=\"z\">t</a>", 1},
       {"<a title=\"<b>\">", "<a title=\"{b}\">", 2},
       {"text \"a>b\" <i>", "text \"a>b\" <i>", 0},
-      {"<a title='x>y'>", "<a title='x>y'>", 0},
+      {"<a title='x>y'>", "<a title='x}y'>", 1},
+      {"<a title = \t'<y>' href=\"'>\">", "<a title = \t'{y}' href=\"'}\">", 3},
+      // An apostrophe opens a value only where one begins.
+      {"<p title=don't>x>y</p>", "<p title=don't>x>y</p>", 0},
+      {"<p it's>a>b", "<p it's>a>b", 0},
       {"<a title=\"x\ny>z\">", "<a title=\"x\ny>z\">", 0},
+      {"<a title='x\ny>z'>", "<a title='x\ny>z'>", 0},
+      {"'<b>' <a t='\"'>", "'<b>' <a t='\"'>", 0},
       {"", "", 0},
   };
   for (const auto& c : mask) {

@@ -95,8 +95,16 @@ TEST_F(NewsTools, AnalyseFragment) {
        "", "/news/1.html", "Parliament votes the budget"},
       {"<tr><td>10:30</td><td><A HREF=/a.html>Storm over the coast tonight</A></td></tr>", true, "",
        "10:30", "", "/a.html", "Storm over the coast tonight"},
+      // A value in single quotes is read as one in double quotes; an empty one is no link.
       {"<p>05/12/2003 10:30 <a href='x.html'>[Caf&eacute; reopens downtown]</a></p>", true,
-       "05/12/2003 10:30", "", "", "'x.html'", "Caf\xE9 reopens downtown"},
+       "05/12/2003 10:30", "", "", "x.html", "Caf\xE9 reopens downtown"},
+      {"<p>05/12/2003 <a href=''>Parliament votes the budget</a></p>", true, "05/12/2003", "", "",
+       "", "Parliament votes the budget"},
+      // A UTF-8 page's link is read in its character set, as its headline is;
+      // a letter the code page lacks stays as its UTF-8 bytes.
+      {"<p>12/05 <a href=\"/news/\xC3\xA9t\xC3\xA9-\xD0\xB6.html\">\xC3\xA9t\xC3\xA9 en "
+       "France</a></p>",
+       true, "12/05", "", "", "/news/\xE9t\xE9-\xD0\xB6.html", "\xE9t\xE9 en France"},
       {"<p>Monday 05/12/2003 10:30</p><p>12/06</p><a href=x>Headline of the day</a>", true, "", "",
        "Monday 05/12/2003 10:30", "x", "Headline of the day"},
       // The link is the last anchor before the headline.

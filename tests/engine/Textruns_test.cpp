@@ -206,7 +206,7 @@ void ExpectSame(const TPair& pair, const std::string& text, const std::string& w
 
 TEST(TextRuns, EqualTheCharacterWalkOnMadeTexts) {
   const std::string letters = std::string(
-      "<>\"&;#amp1lt a\n\r\t\x1B\xC2\xC3\xC5\xA0\xA9\x93xE82\xE2\x80\x99\xD0\x9D\xED", 34);
+      "<>\"'=&;#amp1lt a\n\r\t\x1B\xC2\xC3\xC5\xA0\xA9\x93xE82\xE2\x80\x99\xD0\x9D\xED", 36);
   std::mt19937 random(3);
   std::uniform_int_distribution<size_t> pick(0, letters.size() - 1);
   for (const TPair& pair : Pairs) {

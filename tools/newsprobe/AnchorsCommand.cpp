@@ -1,6 +1,8 @@
 // newsprobe anchors FILE [BASE_URL]: every anchor of the page as the engine's
-// anchor walk finds it, one JSON line each: href, absolute (resolved against
-// BASE_URL when given), text, position, end.
+// anchor walk finds it, one JSON line each: href, absolute (the address a
+// browser opens for it from BASE_URL when given, by the resolver the news
+// items and the page scan use, so that two builds' walks over the same pages
+// can be set side by side), text, position, end.
 #include <cstdio>
 #include <fstream>
 #include <iterator>

@@ -1,7 +1,9 @@
 // Links and addresses in the running program, as browsers take them: an item
 // whose anchor has an empty href opens its page, handed to the browser as the
-// requests send it; the wizard's page scan knows a registered source in its
-// encoded spelling; a redirect to "//host:port/path" is asked of that host.
+// requests send it; every way a page writes a link opens what a browser
+// opens; the wizard's page scan knows a registered source in its encoded
+// spelling and asks for each linked page once, at a browser's address; a
+// redirect to "//host:port/path" is asked of that host.
 #include "tests/app/x11/ProgramFixture.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/ScriptedServer.h"
@@ -9,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -16,7 +22,7 @@ using namespace program_process;
 
 // The spots clicked: the first row of the main window's grid, the main
 // window's properties button, the wizard's import button.
-constexpr int kFirstRowX = 170, kFirstRowY = 55;
+constexpr int kFirstRowX = 170, kFirstRowY = 55, kRowStep = 16;
 constexpr int kPropertiesX = 518, kPropertiesY = 15;
 constexpr int kImportX = 446, kImportY = 216;
 
@@ -25,6 +31,55 @@ protected:
   std::string X(const std::string& command) const {
     return Shell("DISPLAY=" + display + " xdotool " + command + " 2>/dev/null");
   }
+  // The program on a desktop of the test's own, whose browser records what
+  // it is asked to open; the test's own tools stay on the test's search path.
+  std::unique_ptr<TProgram> StartOnOwnDesktop() {
+    const std::string testPath = std::getenv("PATH");
+    desktop = std::make_unique<TFakeDesktop>();
+    desktop->Tool("xdg-open", 0);
+    const std::string desktopPath = std::getenv("PATH");
+    setenv("PATH", testPath.c_str(), 1);
+    return std::make_unique<TProgram>(Exe(), display, std::vector<std::string>{}, [desktopPath] {
+      return setenv("PATH", desktopPath.c_str(), 1) == 0;
+    });
+  }
+  // The main window once its grid shows news; 0 when it never does.
+  unsigned long MainWithNews(const std::string& photograph) const {
+    const unsigned long main = VisibleWindow(display, "Welka Tidor");
+    const bool arrived = main != 0 && WaitUntil([&] {
+                           return GridColours(PhotographWindow(display, main, photograph)) > 3;
+                         });
+    return arrived ? main : 0;
+  }
+  // What the browser was asked to open by a double click on a row of the grid.
+  std::optional<TFakeDesktop::Args> OpenRow(unsigned long main, int row) const {
+    fs::remove(desktop->dir.File("records/xdg-open"));
+    X("mousemove --window " + std::to_string(main) + " " + std::to_string(kFirstRowX) + " " +
+      std::to_string(kFirstRowY + row * kRowStep) + " click --repeat 2 --delay 80 1");
+    // The launcher runs on a thread of its own, and a busy machine may be slow
+    // to start the browser.
+    WaitUntil([&] { return desktop->Recorded("xdg-open").has_value(); });
+    return desktop->Recorded("xdg-open");
+  }
+
+  // The wizard opened from the main window and its page scan started on
+  // url: the wizard's window, 0 when a window did not open.
+  unsigned long StartScan(const std::string& url) const {
+    const unsigned long main = VisibleWindow(display, "Welka Tidor");
+    if (main == 0)
+      return 0;
+    ClickAt(display, main, kPropertiesX, kPropertiesY);
+    const unsigned long wizard = VisibleWindow(display, "Welka Tidor settings");
+    if (wizard == 0)
+      return 0;
+    EXPECT_TRUE(ClickAndWaitForChange(display, wizard, kImportX, kImportY));
+    X("key ctrl+a");
+    X("type --delay 30 '" + url + "'");
+    X("key Return");
+    return wizard;
+  }
+
+  std::unique_ptr<TFakeDesktop> desktop;
 };
 
 // The page's first and last items link with an empty href, so the first row
@@ -40,27 +95,15 @@ TEST_F(Links, AnEmptyLinkOpensThePageAsTheRequestsSendIt) {
   folder.Write("welkatidor.NSC", SourcesFile({{"Links", nginx.Url("dir/\xE9t\xE9.html")}}));
   WriteFirstRunSettings(folder, "[Main.Window]\nLeft=20\nTop=20\n");
 
-  // The program's desktop is the fake one; the test's own tools stay on
-  // the test's search path.
-  const std::string testPath = std::getenv("PATH");
-  TFakeDesktop desktop;
-  desktop.Tool("xdg-open", 0);
-  const std::string desktopPath = std::getenv("PATH");
-  setenv("PATH", testPath.c_str(), 1);
-  TProgram program(Exe(), display, {}, [&] { return setenv("PATH", desktopPath.c_str(), 1) == 0; });
-  const unsigned long main = VisibleWindow(display, "Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  ASSERT_TRUE(WaitUntil([&] {
-    return GridColours(PhotographWindow(display, main, "links-items-arrived.png")) > 3;
-  })) << "the news never arrived";
-  X("mousemove --window " + std::to_string(main) + " " + std::to_string(kFirstRowX) + " " +
-    std::to_string(kFirstRowY) + " click --repeat 2 --delay 80 1");
-  const auto opened = desktop.AwaitRecorded("xdg-open");
+  const std::unique_ptr<TProgram> program = StartOnOwnDesktop();
+  const unsigned long main = MainWithNews("links-items-arrived.png");
+  ASSERT_NE(main, 0u) << "the news never arrived\n" << ReadFileBytes(folder.File("program.log"));
+  const auto opened = OpenRow(main, 0);
   PhotographWindow(display, main, "links-item-opened.png");
   ASSERT_TRUE(opened) << "the browser was never asked to open anything";
   EXPECT_EQ(*opened, (TFakeDesktop::Args{nginx.Url("dir/%C3%A9t%C3%A9.html")}));
-  program.Signal(SIGTERM);
-  EXPECT_EQ(program.Wait(Patience), 0);
+  program->Signal(SIGTERM);
+  EXPECT_EQ(program->Wait(Patience), 0);
 }
 
 // A registered source, disabled so that only the scan asks for pages, and a
@@ -83,15 +126,8 @@ TEST_F(Links, ThePageScanKnowsASourceInItsEncodedSpelling) {
   WriteFirstRunSettings(folder, "");
 
   TProgram program(Exe(), display);
-  const unsigned long main = VisibleWindow(display, "Welka Tidor");
-  ASSERT_NE(main, 0u) << ReadFileBytes(folder.File("program.log"));
-  ClickAt(display, main, kPropertiesX, kPropertiesY);
-  const unsigned long wizard = VisibleWindow(display, "Welka Tidor settings");
+  const unsigned long wizard = StartScan(site.Url("index.html"));
   ASSERT_NE(wizard, 0u) << ReadFileBytes(folder.File("program.log"));
-  EXPECT_TRUE(ClickAndWaitForChange(display, wizard, kImportX, kImportY));
-  X("key ctrl+a");
-  X("type --delay 30 '" + site.Url("index.html") + "'");
-  X("key Return");
   EXPECT_TRUE(WaitUntil([&] { return site.HasRequestLine("GET /news/hiver.html HTTP/1.0"); }))
       << "the scan never asked for the new page";
   EXPECT_TRUE(WaitUntilSettled(display, wizard));
@@ -99,6 +135,96 @@ TEST_F(Links, ThePageScanKnowsASourceInItsEncodedSpelling) {
   const std::vector<std::string> lines = site.RequestLines();
   EXPECT_EQ(lines, (std::vector<std::string>{"GET /index.html HTTP/1.0",
                                              "GET /news/hiver.html HTTP/1.0"}));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(Patience), 0);
+}
+
+// A UTF-8 page's items, one for each way a page writes a link that is not
+// plain: letters outside ASCII, single quotes around a value with a blank, a
+// "./" path, a protocol-relative address and a query on an address without a
+// path. Each row opened hands the browser the address a browser would open,
+// every byte outside ASCII encoded.
+TEST_F(Links, EveryItemOpensTheAddressABrowserWouldOpen) {
+  TTempDir pages;
+  TNginxOptions options;
+  options.DocumentRoot = pages.Path();
+  TNginxServer nginx(options);
+  const std::string host = "127.0.0.1:" + std::to_string(nginx.Port());
+  const struct {
+    std::string Anchor;
+    std::string Opened;
+  } items[] = {
+      {"href=\"/news/\xC3\xA9t\xC3\xA9.html\"", nginx.Url("news/%C3%A9t%C3%A9.html")},
+      {"href = 'single page.html'", nginx.Url("news/single%20page.html")},
+      {"href=\"./dot.html\"", nginx.Url("news/dot.html")},
+      {"href=\"//" + host + "/cdn/proto.html\"", nginx.Url("cdn/proto.html")},
+      {"href=\"http://" + host + "?q=\xC3\xA9 b\"", nginx.Url("?q=%C3%A9%20b")},
+  };
+  std::string rows;
+  for (size_t i = 0; i < std::size(items); ++i)
+    rows += "<tr><td>0" + std::to_string(i + 1) + "/03/2024</td><td><a " + items[i].Anchor +
+            ">Harbour council approves plan " + std::to_string(i + 1) + "</a></td></tr>\n";
+  pages.Write("news/index.html", "<html><head><meta charset=\"utf-8\"><title>News</title></head>"
+                                 "<body><h1>News</h1><table>\n" +
+                                     rows + "</table></body></html>\n");
+  folder.Write("welkatidor.NSC", SourcesFile({{"Links", nginx.Url("news/index.html")}}));
+  WriteFirstRunSettings(folder, "[Main.Window]\nLeft=20\nTop=20\n");
+
+  const std::unique_ptr<TProgram> program = StartOnOwnDesktop();
+  const unsigned long main = MainWithNews("links-every-item.png");
+  ASSERT_NE(main, 0u) << "the news never arrived\n" << ReadFileBytes(folder.File("program.log"));
+  // Whichever way the grid sorts, its rows are the items.
+  std::set<std::string> opened, expected;
+  for (int row = 0; row < static_cast<int>(std::size(items)); ++row) {
+    const auto args = OpenRow(main, row);
+    ASSERT_TRUE(args) << "row " << row << " opened nothing";
+    ASSERT_EQ(args->size(), 1u);
+    opened.insert(args->front());
+    expected.insert(items[row].Opened);
+  }
+  EXPECT_EQ(opened, expected);
+  program->Signal(SIGTERM);
+  EXPECT_EQ(program->Wait(Patience), 0);
+}
+
+// A page of links as real pages write them, scanned in the wizard: each page
+// is asked for once, at the address a browser would ask, and links of other
+// schemes are never asked for as pages.
+TEST_F(Links, ThePageScanAsksForTheAddressesABrowserWould) {
+  TScriptedServer site, other;
+  site.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n<html><head><meta charset=\"utf-8\"></head><body>\n"
+                     "<a href=\"//" +
+                     other.HostPort() +
+                     "/elsewhere.html\">Elsewhere</a>\n"
+                     "<a href=\"./dot.html\">Dot</a>\n"
+                     "<a href='single.html'>Single</a>\n"
+                     "<a href=\"page3.html\">Third</a>\n"
+                     "<a href=\"page3.html#top\">Third again</a>\n"
+                     "<a href=\"mailto:a@b.c\">Mail</a>\n"
+                     "<a href=\"javascript:void(0)\">Script</a>\n"
+                     "<a href=\"tel:+33123456789\">Phone</a>\n"
+                     "<a href=\"data:text/html,news\">Data</a>\n"
+                     "<a href=\"%C3%A9.html\">Upper</a>\n"
+                     "<a href=\"%c3%a9.html\">Lower</a>\n"
+                     "<a href=\"\xC3\xA9t\xC3\xA9.html\">Summer</a>\n"
+                     "</body></html>\n"});
+  site.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n" + DatedTablePage("season", 4)});
+  other.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n" + DatedTablePage("season", 4)});
+  WriteFirstRunSettings(folder, "");
+
+  TProgram program(Exe(), display);
+  const unsigned long wizard = StartScan(site.Url("dir/index.html"));
+  ASSERT_NE(wizard, 0u) << ReadFileBytes(folder.File("program.log"));
+  const std::vector<std::string> expected = {
+      "GET /dir/index.html HTTP/1.0",  "GET /dir/dot.html HTTP/1.0",
+      "GET /dir/single.html HTTP/1.0", "GET /dir/page3.html HTTP/1.0",
+      "GET /dir/%C3%A9.html HTTP/1.0", "GET /dir/%C3%A9t%C3%A9.html HTTP/1.0"};
+  EXPECT_TRUE(WaitUntil([&] { return site.HasRequestLine(expected.back()); }))
+      << "the scan never asked for the last page";
+  EXPECT_TRUE(WaitUntilSettled(display, wizard));
+  PhotographWindow(display, wizard, "links-scan-addresses.png");
+  EXPECT_EQ(site.RequestLines(), expected);
+  EXPECT_EQ(other.RequestLines(), (std::vector<std::string>{"GET /elsewhere.html HTTP/1.0"}));
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(Patience), 0);
 }
