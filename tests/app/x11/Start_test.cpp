@@ -97,8 +97,8 @@ TEST_F(Start, ASettingsFileInUtf16IsReportedAndKept) {
         Utf16("[Misc]\r\nLanguage=1\r\n[Main.Window]\r\nLeft=10\r\n", littleEndian);
     folder.Write("welkatidor.INI", settings);
     TProgram program(Exe(), display);
-    // The box comes before the window, under the program's name.
-    const unsigned long box = VisibleWindow(display, "Welka Tidor");
+    // The box comes before the window.
+    const unsigned long box = VisibleWindow(display, "Error");
     ASSERT_NE(box, 0u) << ReadFileBytes(folder.File("program.log"));
     PhotographWindow(display, box, "settings-utf16.png");
     program.Signal(SIGTERM);
