@@ -7,6 +7,7 @@
 #include "app/Uwizardhost.h"
 #include "engine/Chttpthread.h"
 #include "gif/Gifimage.h"
+#include "platform/rtl/Descriptors.h"
 #include "platform/ui/Forms.h"
 
 #include <clocale>
@@ -16,6 +17,13 @@
 int main() {
   // Sorted lists follow the user's collation.
   std::setlocale(LC_COLLATE, "");
+  // Before the toolkit takes its first descriptor: at its limit it waits
+  // for ever on the display or traps.
+  const AnsiString descriptorProblem = RaiseDescriptorLimit();
+  if (!descriptorProblem.empty()) {
+    std::fprintf(stderr, "Welka Tidor cannot run: %s\n", descriptorProblem.c_str());
+    return 1;
+  }
   // Without a display the windows would run where nobody sees them, holding
   // the one instance's lock for ever.
   const AnsiString displayProblem = TApplication::DisplayProblem();

@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "platform/rtl/Codepage.h"
+#include "platform/rtl/Descriptors.h"
 #include "platform/rtl/Kernel.h"
 #include "platform/rtl/Syncobjs.h"
 
@@ -319,7 +320,8 @@ bool DownloadUrl(const char* url, int timeOutMs, std::string& text, AnsiString& 
   return true;
 }
 
-CHTTPTransaction::CHTTPTransaction() : stopEvent(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+CHTTPTransaction::CHTTPTransaction()
+    : stopEvent(OutsideReserve(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {
   std::lock_guard lock(PoolLock);
   if (TransactionCount++ != 0)
     return;
@@ -404,6 +406,12 @@ void CHTTPTransaction::StartFailed(const std::system_error& error) {
 
 int CHTTPTransaction::RunTransaction(const char* requestUrl) {
   redirectCount = 0;
+  // Without its stop descriptor (none left for the network) nothing could
+  // cut its waits short at the program's end.
+  if (stopEvent < 0) {
+    SetError(hcSocket, WSAEMFILE, "Error when socket.");
+    return hcSocket;
+  }
   // Whichever thread runs it, a Terminate reaches its look-ups and socket
   // waits.
   const TStopScope stopScope(stopEvent);

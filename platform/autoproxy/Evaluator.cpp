@@ -27,6 +27,7 @@
 
 #include "platform/autoproxy/Autoproxy.h"
 #include "platform/autoproxy/Pacscript.h"
+#include "platform/rtl/Descriptors.h"
 #include "platform/rtl/Syscall.h"
 
 const char AutoProxyEvaluatorArgument[] = "--proxy-script-evaluator";
@@ -231,7 +232,7 @@ struct TServiceCall {
   std::mutex Lock;
   bool Served = false;
   TMessage Reply;
-  const int Done = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const int Done = OutsideReserve(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   ~TServiceCall() {
     if (Done >= 0)
       close(Done);
@@ -451,6 +452,11 @@ TEvaluation RunBounded(const std::string& script, const std::string& url, const 
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     return TEvaluation::Failed;
+  if (InDescriptorReserve(std::max(ends[0], ends[1]))) {
+    close(ends[0]);
+    close(ends[1]);
+    return TEvaluation::Failed;
+  }
   const pid_t child = StartEvaluator(ends[1]);
   close(ends[1]);
   if (child < 0) {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/Descriptors.h"
+
 namespace Winsock {
 
 namespace {
@@ -143,7 +145,7 @@ struct TLookup {
   int Result = EAI_SYSTEM;
   addrinfo* Found = nullptr;
   std::atomic<bool> Finished{false};
-  const int Ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const int Ended = OutsideReserve(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 
   ~TLookup() {
     if (Found)
@@ -333,7 +335,7 @@ void WSASetLastError(int error) {
 SOCKET socket(int af, int type, int protocol) {
   if (StartCount.load() == 0)
     return Fail(WSANOTINITIALISED);
-  const int s = ::socket(af, type | SOCK_CLOEXEC, protocol);
+  const int s = OutsideReserve(::socket(af, type | SOCK_CLOEXEC, protocol));
   return s < 0 ? FailErrno() : s;
 }
 

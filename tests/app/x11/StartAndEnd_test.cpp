@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
 
@@ -25,6 +26,11 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Listing(const fs
     entries[entry.path().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
                                       entry.last_write_time()};
   return entries;
+}
+
+// Whether a window's photograph shows more than one colour: it painted.
+bool Painted(const fs::path& photo) {
+  return Shell("convert " + photo.string() + " -format %k info:") != "1";
 }
 
 class StartAndEnd : public TProgramFolderTest {
@@ -197,12 +203,9 @@ TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
         << Log();
     if (!program.Ended()) {
       const unsigned long id = std::stoul(window);
-      const auto painted = [&] {
-        const fs::path photo = PhotographWindow(display, id, "refused-thread.png");
-        return Shell("convert " + photo.string() + " -format %k info:") != "1";
-      };
-      EXPECT_TRUE(WaitUntil([&] { return program.Ended() || painted(); }))
-          << "the window never painted";
+      EXPECT_TRUE(WaitUntil([&] {
+        return program.Ended() || Painted(PhotographWindow(display, id, "refused-thread.png"));
+      })) << "the window never painted";
       code = program.Ended() ? program.Wait(0ms) : CloseByWindowManager(program, display, id);
     }
     ASSERT_TRUE(program.Ended()) << "the window never answered its close";
@@ -212,6 +215,75 @@ TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
       EXPECT_EQ(code, 1);
       EXPECT_NE(Log().find("refused a thread"), std::string::npos) << Log();
     }
+  }
+}
+
+// Under a limit of open files: where even the most the system allows is
+// below what the program needs, it says so at once and ends with code 1,
+// without taking the lock or writing anything; otherwise it raises its own
+// limit to that most, and with ten slow pages fetched at once its window
+// paints and a signal ends it with its files saved. A process that starts
+// with most of its descriptors taken fails the requests that find none left,
+// never the windows.
+TEST_F(StartAndEnd, ADescriptorLimitNeverHoldsTheWindow) {
+  TTempDir pages;
+  std::vector<std::string> urls;
+  TNginxOptions options;
+  options.DocumentRoot = pages.Path();
+  // Each page takes seconds: the ten requests are under way together.
+  options.HttpExtra = "limit_rate 256;";
+  TNginxServer nginx(options);
+  for (int n = 1; n <= 10; ++n) {
+    const std::string name = "page" + std::to_string(n) + ".html";
+    pages.Write(name, DatedTablePage("harbour", 6));
+    urls.push_back(nginx.Url(name));
+  }
+  folder.Write("welkatidor.NSC", NumberedSourcesFile(urls));
+  struct {
+    rlim_t Soft, Hard;
+    int Taken; // descriptors held open into the program
+    bool Runs;
+  } cases[] = {
+      {14, 14, 0, false}, {17, 17, 0, false}, {18, 18, 0, false},  {24, 24, 0, false},
+      {32, 32, 0, false}, {63, 63, 0, false}, {14, 4096, 0, true}, {24, 1024, 0, true},
+      {64, 64, 0, true},  {64, 64, 36, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("limit " + std::to_string(c.Soft) + "/" + std::to_string(c.Hard) + ", " +
+                 std::to_string(c.Taken) + " taken");
+    WriteFirstRunSettings(folder, "");
+    fs::remove(folder.File("welkatidor.NDT"));
+    fs::remove(folder.File("program.log"));
+    const auto before = Listing(folder.Path());
+    TProgram program(Exe(), display, {}, [&c] {
+      const int nothing = open("/dev/null", O_RDONLY);
+      for (int fd = 3; fd < 3 + c.Taken; ++fd)
+        if (fd != nothing)
+          dup2(nothing, fd);
+      const rlimit files{c.Soft, c.Hard};
+      return setrlimit(RLIMIT_NOFILE, &files) == 0;
+    });
+    if (!c.Runs) {
+      EXPECT_EQ(program.Wait(Patience), 1) << Log();
+      EXPECT_NE(Log().find("cannot run: the system allows it " + std::to_string(c.Hard) +
+                           " open files (ulimit -n)"),
+                std::string::npos)
+          << Log();
+      fs::remove(folder.File("program.log"));
+      EXPECT_EQ(Listing(folder.Path()), before) << "it took the lock or wrote a file";
+      continue;
+    }
+    const unsigned long window = VisibleWindow(display, "Welka Tidor");
+    ASSERT_NE(window, 0u) << Log();
+    // Crowded, it may fetch nothing, but its window paints all the same.
+    EXPECT_TRUE(WaitUntil([&] {
+      const fs::path photo = PhotographWindow(display, window, "descriptor-limit.png");
+      return Painted(photo) && (c.Taken != 0 || GridColours(photo) > 3);
+    })) << "the window never painted, or no news ever showed "
+        << Log();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(Patience), 0) << "the signal did not end it " << Log();
+    EXPECT_TRUE(SettingsAndNewsSaved()) << Log();
   }
 }
 
