@@ -12,7 +12,21 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+
+namespace {
+
+// Without a display the windows would run where nobody sees them, holding the
+// one instance's lock for ever. Nothing has been taken yet; the toolkit may be
+// half started.
+[[noreturn]] void EndWithoutDisplay(const char* Problem) {
+  std::fprintf(stderr, "Welka Tidor needs a display: %s\n", Problem);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+} // namespace
 
 int main() {
   // Sorted lists follow the user's collation.
@@ -24,13 +38,7 @@ int main() {
     std::fprintf(stderr, "Welka Tidor cannot run: %s\n", descriptorProblem.c_str());
     return 1;
   }
-  // Without a display the windows would run where nobody sees them, holding
-  // the one instance's lock for ever.
-  const AnsiString displayProblem = TApplication::DisplayProblem();
-  if (!displayProblem.empty()) {
-    std::fprintf(stderr, "Welka Tidor needs a display: %s\n", displayProblem.c_str());
-    return 1;
-  }
+  TApplication::OpenDisplay(&EndWithoutDisplay);
   // A start that ends in an exception (no memory for a file, say) ran
   // nothing: its exit code says it failed.
   bool started = false;

@@ -20,6 +20,21 @@ void GfxEnsureBackend();
 // Without one, GfxEnsureBackend runs the toolkit offscreen unless
 // QT_QPA_PLATFORM asks otherwise: bitmaps still draw, windows show nowhere.
 bool GfxDisplayNamed();
+// Told why the windows could not be seen; it ends the process.
+using TGfxNoDisplay = void (*)(const char* Problem);
+// Starts the toolkit on the display it will use, or tells NoDisplay why it
+// cannot: no display named (the toolkit would run offscreen, where no window
+// is ever seen), an X display or screen that cannot be opened, or a platform
+// the toolkit cannot start (which it would answer with an abort).
+void GfxOpenDisplay(TGfxNoDisplay NoDisplay);
+
+// The toolkit's warnings are watched for a thread the system refused: one
+// refused while GfxStartDrawingThreads runs makes it answer false, one refused
+// later calls OnRefused (the toolkit would wait for that thread for ever).
+void GfxWatchForThreadRefusal(void (*OnRefused)());
+// Starts the toolkit's drawing threads now and for good, so that no drawing
+// ever waits for a thread the system refuses; false when it refuses one.
+bool GfxStartDrawingThreads();
 
 // Screen size from the backend's primary screen (1024 x 768 without one).
 int GfxScreenWidth();

@@ -17,10 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
-#include <QSemaphore>
 #include <QSocketNotifier>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -643,57 +640,17 @@ public:
 // At the end of the process. The toolkit ends it from inside the loop when
 // its display goes away, with a code of its own: what the main form saves on
 // close is saved on the way out, and the process ends as a close ends it.
-// After a normal end of the loop the forms are freed, as the class library
-// does when the program finishes.
+// Lost during the start, the display ends the start without writing anything,
+// but the box the start has open is told as a close's would be. After a
+// normal end of the loop the forms are freed, as the class library does when
+// the program finishes.
 void FinishApplication() {
   if (Application == nullptr)
     return;
   if (Application->Running())
     Application->EndWithoutDisplay();
+  ReportOpenBoxes();
   Application->DestroyComponents();
-}
-
-// The toolkit tells of a thread the system refused only in a warning, and
-// then waits for that thread for ever: while the drawing threads start the
-// refusal is noted, later it ends the program.
-QtMessageHandler PreviousMessageHandler = nullptr;
-bool StartingDrawingThreads = false;
-bool ThreadRefused = false;
-
-void WatchForThreadRefusal(QtMsgType type, const QMessageLogContext& context,
-                           const QString& message) {
-  if (PreviousMessageHandler != nullptr)
-    PreviousMessageHandler(type, context, message);
-  if (!message.startsWith("QThread::start: Thread creation error"))
-    return;
-  ThreadRefused = true;
-  if (!StartingDrawingThreads)
-    Application->EndWithRefusedThread();
-}
-
-// The toolkit draws large images with its pool of threads and waits for
-// their parts. The pool's threads are made now, once, and kept, so that no
-// drawing ever asks for a new one; false when the system refuses them.
-bool StartDrawingThreads() {
-  QThreadPool* pool = QThreadPool::globalInstance();
-  const int count = std::clamp(QThread::idealThreadCount(), 1, 4);
-  pool->setExpiryTimeout(-1);
-  pool->setMaxThreadCount(count);
-  // A refused thread's task stays with the pool: the semaphores outlive us.
-  auto started = std::make_shared<QSemaphore>();
-  auto release = std::make_shared<QSemaphore>();
-  StartingDrawingThreads = true;
-  // The tasks hold their threads until all are up, so each has one of its
-  // own.
-  for (int i = 0; i < count; ++i)
-    pool->start([started, release] {
-      started->release();
-      release->acquire();
-    });
-  StartingDrawingThreads = false;
-  const bool all = !ThreadRefused && started->tryAcquire(count, 30000);
-  release->release(count);
-  return all;
 }
 
 int HookedMessageBox(const char* text, const char* caption, int flags) {
@@ -721,9 +678,9 @@ void TApplication::Initialize() {
     return;
   initialized = true;
   GfxEnsureBackend();
-  PreviousMessageHandler = qInstallMessageHandler(&WatchForThreadRefusal);
+  GfxWatchForThreadRefusal([] { Application->EndWithRefusedThread(); });
   // No window could ever paint: the process ends before it takes anything.
-  if (!StartDrawingThreads())
+  if (!GfxStartDrawingThreads())
     EndWithRefusedThread();
   InstallSynchronizeHook();
   InstallWindowDCProvider();
@@ -925,19 +882,8 @@ void TApplication::EndWithRefusedThread() {
   std::_Exit(1);
 }
 
-AnsiString TApplication::DisplayProblem() {
-  if (!GfxDisplayNamed())
-    return "neither DISPLAY nor WAYLAND_DISPLAY is set.";
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland != nullptr && *wayland != '\0')
-    return {};
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool opened = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  if (opened)
-    return {};
-  const char* name = std::getenv("DISPLAY");
-  return AnsiString("the display '") + (name ? name : "") + "' cannot be opened.";
+void TApplication::OpenDisplay(void (*NoDisplay)(const char* Problem)) {
+  GfxOpenDisplay(NoDisplay);
 }
 
 void TApplication::GatherMessages() {

@@ -288,11 +288,11 @@ public:
   // error, and the process ends with code 1 and a line saying why.
   [[noreturn]] void EndWithRefusedThread();
   bool Unwatched() const { return unwatched; }
-  // Why the windows could not be seen, empty when they can: no display named
-  // (DISPLAY or WAYLAND_DISPLAY; the toolkit would run offscreen, where no
-  // window is ever seen), or an X display that cannot be opened (the toolkit
-  // would abort). Starts nothing of the toolkit.
-  static AnsiString DisplayProblem();
+  // Starts the toolkit on the display it will use; without one that it can
+  // open (none named, an X display or screen that cannot be opened, a
+  // platform the toolkit cannot start) NoDisplay is told why, and ends the
+  // process.
+  static void OpenDisplay(void (*NoDisplay)(const char* Problem));
 
   // Between these two calls boxes of an OK button alone are held back and
   // shown together in one box at the end, so that a close saves every file

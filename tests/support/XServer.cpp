@@ -63,7 +63,7 @@ void BecomeQuietChildOf(pid_t parent) {
 
 } // namespace
 
-TXvfb::TXvfb(const std::string& screen) {
+TXvfb::TXvfb(const std::string& screen, TServerReset reset) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0)
     return;
@@ -71,17 +71,21 @@ TXvfb::TXvfb(const std::string& screen) {
   // to a number of its own there, which drops its close-on-exec.
   const int target = fds[1] + 1;
   const std::string fd = std::to_string(target);
+  std::vector<const char*> argv = {"Xvfb", "-displayfd",   fd.c_str(),  "-screen",
+                                   "0",    screen.c_str(), "-nolisten", "tcp"};
+  // Without -noreset the server starts afresh whenever its last client
+  // leaves, as each xdotool call does, and a program connecting just then is
+  // refused: the tests' servers are spared that unless they ask for it.
+  if (reset == TServerReset::Never)
+    argv.push_back("-noreset");
+  argv.push_back(nullptr);
   const pid_t parent = getpid();
   pid = fork();
   if (pid == 0) {
     BecomeQuietChildOf(parent);
     if (dup2(fds[1], target) < 0)
       _exit(126);
-    // Without -noreset the server starts afresh whenever its last client
-    // leaves, as each xdotool call does, and a program connecting just then
-    // is refused.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    execvp("Xvfb", const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   close(fds[1]);

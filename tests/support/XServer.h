@@ -6,12 +6,18 @@
 #include <string>
 #include <sys/types.h>
 
+// Whether a server starts afresh whenever its last client leaves, as a plain
+// Xvfb, a kiosk's or a headless session's server does, refusing connections
+// for a moment each time.
+enum class TServerReset { Never, WhenLastClientLeaves };
+
 // An Xvfb on a display it picked itself among the free ones. It ends with the
 // object, and with the thread that started it, however that ends.
 class TXvfb {
 public:
   // screen as Xvfb takes it: WIDTHxHEIGHTxDEPTH.
-  explicit TXvfb(const std::string& screen = "1280x1024x24");
+  explicit TXvfb(const std::string& screen = "1280x1024x24",
+                 TServerReset reset = TServerReset::Never);
   ~TXvfb();
   TXvfb(const TXvfb&) = delete;
   TXvfb& operator=(const TXvfb&) = delete;

@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
+#include <thread>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -66,20 +69,34 @@ protected:
   TTempDir readOnly;
 };
 
-// Without a display it can open (none named, or one whose server is not
-// there, which the toolkit would answer with an abort) the program says so at
-// once and ends, without taking the one instance's lock or writing anything;
-// a start on a display then shows its window.
+// Without a display it can open (none named, one whose server or screen is
+// not there, or a platform the toolkit lacks, each of which the toolkit would
+// answer with an abort) the program says so at once and ends, without taking
+// the one instance's lock or writing anything; a start on a display then
+// shows its window.
 TEST_F(StartAndEnd, WithoutADisplayItSaysSoAndTakesNothing) {
   const auto before = Listing(folder.Path());
-  // No server answers on a display number that high.
-  for (const std::string unseen : {"", ":9999"}) {
-    SCOPED_TRACE("DISPLAY=" + unseen);
-    TProgram blind(Exe(), unseen);
+  struct TCase {
+    const char* What;
+    std::string Display;
+    std::vector<std::string> Wrapper;
+  };
+  const TCase cases[] = {
+      {"no display named", "", {}},
+      // No server answers on a display number that high.
+      {"no server", ":9999", {}},
+      {"a screen the server lacks", display + ".5", {}},
+      // This build's toolkit has no platform for either.
+      {"a Wayland socket that is not there", "", {"env", "WAYLAND_DISPLAY=wt-no-such-socket"}},
+      {"the Wayland platform asked for", display, {"env", "QT_QPA_PLATFORM=wayland"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TProgram blind(Exe(), c.Display, c.Wrapper);
     const int code = blind.Wait(Patience);
     ASSERT_TRUE(blind.Ended()) << "the program runs on without a display";
     EXPECT_EQ(code, 1) << Log();
-    EXPECT_NE(Log().find("needs a display"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Welka Tidor needs a display: "), std::string::npos) << Log();
     fs::remove(folder.File("program.log"));
     EXPECT_EQ(Listing(folder.Path()), before);
   }
@@ -88,6 +105,73 @@ TEST_F(StartAndEnd, WithoutADisplayItSaysSoAndTakesNothing) {
   EXPECT_NE(VisibleWindow(display, "Welka Tidor"), 0u) << "the start on the display shows nothing";
   seen.Signal(SIGTERM);
   EXPECT_EQ(seen.Wait(Patience), 0);
+}
+
+// Another client that connects to a display and leaves again, over and over,
+// as the tools of a busy desktop do, until it ends.
+class TBusyNeighbour {
+public:
+  explicit TBusyNeighbour(const std::string& display)
+      : visits([this, display] {
+          const auto deadline = std::chrono::steady_clock::now() + 10min;
+          for (int visit = 0; visit < 1000000 && !done; ++visit) {
+            xcb_disconnect(xcb_connect(display.c_str(), nullptr));
+            if (std::chrono::steady_clock::now() > deadline)
+              return;
+            std::this_thread::sleep_for(2ms);
+          }
+        }) {}
+  ~TBusyNeighbour() {
+    done = true;
+    visits.join();
+  }
+
+private:
+  std::atomic<bool> done = false;
+  std::thread visits;
+};
+
+// A server without -noreset starts afresh whenever its last client leaves,
+// and refuses connections while it does: beside a neighbour that comes and
+// goes, every start opens the display and shows its window, and none ends in
+// the toolkit's abort or in saying that the display is not there.
+TEST_F(StartAndEnd, EveryStartOpensAServerThatStartsAfreshBesideABusyNeighbour) {
+  const TXvfb server("800x600x24", TServerReset::WhenLastClientLeaves);
+  ASSERT_FALSE(server.Display().empty());
+  const TBusyNeighbour neighbour(server.Display());
+  std::string failed;
+  for (int start = 1; start <= 40; ++start) {
+    fs::remove(folder.File("program.log"));
+    TProgram program(Exe(), server.Display());
+    const bool shown = WaitUntil([&] {
+      return program.Wait(0ms) != -1 || !VisibleWindows(server.Display(), "Welka Tidor").empty();
+    });
+    if (!program.Ended())
+      program.Signal(SIGTERM);
+    const int code = program.Wait(Patience);
+    if (!shown || code != 0)
+      failed += "start " + std::to_string(start) + " (exit code " + std::to_string(code) +
+                "): " + Log() + "\n";
+  }
+  EXPECT_EQ(failed, "");
+}
+
+// A display lost while the start's box tells of a news file it cannot read
+// (a folder at its name) ends the start without writing anything, as the box
+// was never answered; the box's text is on standard error.
+TEST_F(StartAndEnd, ADisplayLostDuringTheStartsBoxTellsTheBoxAndWritesNothing) {
+  fs::create_directory(folder.File("welkatidor.NDT"));
+  const TXvfb server("800x600x24");
+  ASSERT_FALSE(server.Display().empty());
+  TProgram program(Exe(), server.Display());
+  ASSERT_NE(VisibleWindow(server.Display(), "Error"), 0u) << "no box tells of the folder " << Log();
+  const std::string settings = ReadFileBytes(folder.File("welkatidor.INI"));
+  kill(server.Pid(), SIGKILL);
+  EXPECT_EQ(program.Wait(Patience), 1) << Log();
+  EXPECT_NE(Log().find("could not be read"), std::string::npos) << Log();
+  EXPECT_EQ(ReadFileBytes(folder.File("welkatidor.INI")), settings);
+  EXPECT_TRUE(fs::is_directory(folder.File("welkatidor.NDT")));
+  EXPECT_FALSE(fs::exists(folder.File("welkatidor.NDT.unread")));
 }
 
 // The display killed under the program, with its window up or with the box
