@@ -1,7 +1,9 @@
 #include "platform/rtl/Descriptors.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <sys/resource.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -9,6 +11,18 @@ namespace {
 rlim_t SoftLimit() {
   rlimit limit{};
   return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+}
+
+// The descriptors open beyond the three standard ones, as the process
+// started: what whoever started it left open counts against the limit too.
+rlim_t TakenBeforeStart() {
+  std::error_code error;
+  rlim_t open = 0;
+  for (std::filesystem::directory_iterator entry("/proc/self/fd", error), end;
+       !error && entry != end; entry.increment(error))
+    ++open;
+  // The listing held one of its own.
+  return open > 4 ? open - 4 : 0;
 }
 
 } // namespace
@@ -19,11 +33,14 @@ AnsiString RaiseDescriptorLimit() {
     return {};
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
-  if (limit.rlim_max >= static_cast<rlim_t>(DescriptorsNeeded))
+  const rlim_t taken = TakenBeforeStart();
+  if (limit.rlim_max >= taken + DescriptorsNeeded)
     return {};
-  return "the system allows it " + std::to_string(limit.rlim_max) +
-         " open files (ulimit -n), and it needs at least " + std::to_string(DescriptorsNeeded) +
-         ".";
+  AnsiString problem =
+      "the system allows it " + std::to_string(limit.rlim_max) + " open files (ulimit -n),";
+  if (taken > 0)
+    problem.append(" ").append(std::to_string(taken)).append(" of them taken before it started,");
+  return problem + " and it needs at least " + std::to_string(DescriptorsNeeded) + ".";
 }
 
 bool InDescriptorReserve(int fd) {

@@ -16,7 +16,8 @@ constexpr int DescriptorReserve = 16;
 
 // Raises the process's limit of descriptors to the most the system allows
 // it, as long-running desktop programs do; why the program cannot run when
-// even that is below DescriptorsNeeded, "" when it can.
+// even that leaves fewer than DescriptorsNeeded beside those it was started
+// with, "" when it can.
 AnsiString RaiseDescriptorLimit();
 
 // Whether a descriptor just taken is one of the reserve.

@@ -306,9 +306,8 @@ TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
 // below what the program needs, it says so at once and ends with code 1,
 // without taking the lock or writing anything; otherwise it raises its own
 // limit to that most, and with ten slow pages fetched at once its window
-// paints and a signal ends it with its files saved. A process that starts
-// with most of its descriptors taken fails the requests that find none left,
-// never the windows.
+// paints and a signal ends it with its files saved. Descriptors left open
+// by whoever started it count against the limit too.
 TEST_F(StartAndEnd, ADescriptorLimitNeverHoldsTheWindow) {
   TTempDir pages;
   std::vector<std::string> urls;
@@ -323,14 +322,24 @@ TEST_F(StartAndEnd, ADescriptorLimitNeverHoldsTheWindow) {
     urls.push_back(nginx.Url(name));
   }
   folder.Write("welkatidor.NSC", NumberedSourcesFile(urls));
+  // A refusal's last words, after the limit it names.
+  const std::string needs = "and it needs at least 64.";
   struct {
     rlim_t Soft, Hard;
     int Taken; // descriptors held open into the program
-    bool Runs;
+    std::string Refusal;
   } cases[] = {
-      {14, 14, 0, false}, {17, 17, 0, false}, {18, 18, 0, false},  {24, 24, 0, false},
-      {32, 32, 0, false}, {63, 63, 0, false}, {14, 4096, 0, true}, {24, 1024, 0, true},
-      {64, 64, 0, true},  {64, 64, 36, true},
+      {14, 14, 0, " open files (ulimit -n), " + needs},
+      {17, 17, 0, " open files (ulimit -n), " + needs},
+      {18, 18, 0, " open files (ulimit -n), " + needs},
+      {24, 24, 0, " open files (ulimit -n), " + needs},
+      {32, 32, 0, " open files (ulimit -n), " + needs},
+      {63, 63, 0, " open files (ulimit -n), " + needs},
+      {64, 64, 40, " of them taken before it started, " + needs},
+      {14, 4096, 0, ""},
+      {24, 1024, 0, ""},
+      {64, 64, 0, ""},
+      {80, 80, 16, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("limit " + std::to_string(c.Soft) + "/" + std::to_string(c.Hard) + ", " +
@@ -340,30 +349,33 @@ TEST_F(StartAndEnd, ADescriptorLimitNeverHoldsTheWindow) {
     fs::remove(folder.File("program.log"));
     const auto before = Listing(folder.Path());
     TProgram program(Exe(), display, {}, [&c] {
+      // None but those the case holds open: the test's own stay out.
+      close_range(3, ~0U, 0);
       const int nothing = open("/dev/null", O_RDONLY);
-      for (int fd = 3; fd < 3 + c.Taken; ++fd)
-        if (fd != nothing)
-          dup2(nothing, fd);
+      for (int fd = nothing + 1; fd < nothing + c.Taken; ++fd)
+        dup2(nothing, fd);
+      if (c.Taken == 0)
+        close(nothing);
       const rlimit files{c.Soft, c.Hard};
       return setrlimit(RLIMIT_NOFILE, &files) == 0;
     });
-    if (!c.Runs) {
+    if (!c.Refusal.empty()) {
       EXPECT_EQ(program.Wait(Patience), 1) << Log();
-      EXPECT_NE(Log().find("cannot run: the system allows it " + std::to_string(c.Hard) +
-                           " open files (ulimit -n)"),
+      const std::string log = Log();
+      EXPECT_NE(log.find("Welka Tidor cannot run: the system allows it " + std::to_string(c.Hard) +
+                         " open files (ulimit -n), "),
                 std::string::npos)
-          << Log();
+          << log;
+      EXPECT_NE(log.find(c.Refusal), std::string::npos) << log;
       fs::remove(folder.File("program.log"));
       EXPECT_EQ(Listing(folder.Path()), before) << "it took the lock or wrote a file";
       continue;
     }
     const unsigned long window = VisibleWindow(display, "Welka Tidor");
     ASSERT_NE(window, 0u) << Log();
-    // Crowded, it may fetch nothing, but its window paints all the same.
     EXPECT_TRUE(WaitUntil([&] {
-      const fs::path photo = PhotographWindow(display, window, "descriptor-limit.png");
-      return Painted(photo) && (c.Taken != 0 || GridColours(photo) > 3);
-    })) << "the window never painted, or no news ever showed "
+      return GridColours(PhotographWindow(display, window, "descriptor-limit.png")) > 3;
+    })) << "no news ever showed "
         << Log();
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(Patience), 0) << "the signal did not end it " << Log();
