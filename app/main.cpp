@@ -20,7 +20,7 @@ namespace {
 // Without a display the windows would run where nobody sees them, holding the
 // one instance's lock for ever. Nothing has been taken yet; the toolkit may be
 // half started.
-[[noreturn]] void EndWithoutDisplay(const char* Problem) {
+[[noreturn]] void EndForWantOfADisplay(const char* Problem) {
   std::fprintf(stderr, "Welka Tidor needs a display: %s\n", Problem);
   std::fflush(stderr);
   std::_Exit(1);
@@ -38,7 +38,7 @@ int main() {
     std::fprintf(stderr, "Welka Tidor cannot run: %s\n", descriptorProblem.c_str());
     return 1;
   }
-  TApplication::OpenDisplay(&EndWithoutDisplay);
+  TApplication::OpenDisplay(&EndForWantOfADisplay);
   // A start that ends in an exception (no memory for a file, say) ran
   // nothing: its exit code says it failed.
   bool started = false;

@@ -1,10 +1,11 @@
 #pragma once
 // The backend bridge, for platform/ui only: the one application object, the
-// screen, and the way a window's pixels and shape reach the toolkit. No
-// toolkit type appears here: a window surface is an ordinary 32-bit bitmap
-// (HBITMAP from CreateBitmap(w, h, 1, 32, nullptr)) that platform/ui paints
-// into through a memory context (CreateCompatibleDC, SelectObject, TCanvas's
-// SetHandle) and shows from GfxBitmapPixels, which it wraps in a QImage of its own (see
+// display it opens, its drawing threads and messages, the screen, and the way
+// a window's pixels and shape reach the toolkit. No toolkit type appears
+// here: a window surface is an ordinary 32-bit bitmap (HBITMAP from
+// CreateBitmap(w, h, 1, 32, nullptr)) that platform/ui paints into through a
+// memory context (CreateCompatibleDC, SelectObject, TCanvas's SetHandle) and
+// shows from GfxBitmapPixels, which it wraps in a QImage of its own (see
 // TGfxPixels).
 #include "platform/gfx/GdiObjects.h"
 

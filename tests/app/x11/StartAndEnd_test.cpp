@@ -139,21 +139,19 @@ TEST_F(StartAndEnd, EveryStartOpensAServerThatStartsAfreshBesideABusyNeighbour) 
   const TXvfb server("800x600x24", TServerReset::WhenLastClientLeaves);
   ASSERT_FALSE(server.Display().empty());
   const TBusyNeighbour neighbour(server.Display());
-  std::string failed;
   for (int start = 1; start <= 40; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
     fs::remove(folder.File("program.log"));
     TProgram program(Exe(), server.Display());
-    const bool shown = WaitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
       return program.Wait(0ms) != -1 || !VisibleWindows(server.Display(), "Welka Tidor").empty();
-    });
+    })) << "neither a window nor an end "
+        << Log();
     if (!program.Ended())
       program.Signal(SIGTERM);
-    const int code = program.Wait(Patience);
-    if (!shown || code != 0)
-      failed += "start " + std::to_string(start) + " (exit code " + std::to_string(code) +
-                "): " + Log() + "\n";
+    // The toolkit's abort is no exit: its code reads as -1.
+    ASSERT_EQ(program.Wait(Patience), 0) << Log();
   }
-  EXPECT_EQ(failed, "");
 }
 
 // A display lost while the start's box tells of a news file it cannot read
