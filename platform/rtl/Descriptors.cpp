@@ -33,11 +33,13 @@ AnsiString RaiseDescriptorLimit() {
     return {};
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
+  // What the raise gave, should the system have refused it.
+  const rlim_t allowed = SoftLimit();
   const rlim_t taken = TakenBeforeStart();
-  if (limit.rlim_max >= taken + DescriptorsNeeded)
+  if (allowed >= taken + DescriptorsNeeded)
     return {};
   AnsiString problem =
-      "the system allows it " + std::to_string(limit.rlim_max) + " open files (ulimit -n),";
+      "the system allows it " + std::to_string(allowed) + " open files (ulimit -n),";
   if (taken > 0)
     problem.append(" ").append(std::to_string(taken)).append(" of them taken before it started,");
   return problem + " and it needs at least " + std::to_string(DescriptorsNeeded) + ".";
