@@ -400,8 +400,13 @@ void CHTTPTransaction::Execute() {
 }
 
 void CHTTPTransaction::StartFailed(const std::system_error& error) {
-  SetError(hcNoThread, error.code().value(), "Error, no thread for the request: %s",
-           error.code().message().c_str());
+  FailForWantOfAThread(error.code().value());
+}
+
+int CHTTPTransaction::FailForWantOfAThread(int error) {
+  SetError(hcNoThread, error, "Error, no thread for the request: %s",
+           std::generic_category().message(error).c_str());
+  return hcNoThread;
 }
 
 int CHTTPTransaction::RunTransaction(const char* requestUrl) {
@@ -572,6 +577,9 @@ int CHTTPTransaction::Connect() {
     const in_addr_t numeric = *urlHostCopy ? Winsock::inet_addr(urlHostCopy) : INADDR_NONE;
     if (numeric == INADDR_NONE) {
       CloseSocket();
+      // A look-up runs on a thread of its own, which the system may refuse.
+      if (lookupError == WSAEPROCLIM)
+        return FailForWantOfAThread(EAGAIN);
       SetError(hcBadHost, lookupError, "Error when resolve host.");
       return hcBadHost;
     }

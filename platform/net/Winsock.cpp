@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Descriptors.h"
 
 namespace Winsock {
@@ -126,7 +127,8 @@ int LookupError(int gaiError) {
   case EAI_MEMORY:
     return WSAENOBUFS;
   case EAI_SYSTEM:
-    return WSAErrorFromErrno(errno);
+    // A look-up's thread refused, or the system out of processes.
+    return errno == EAGAIN ? WSAEPROCLIM : WSAErrorFromErrno(errno);
   default:
     return WSANO_RECOVERY;
   }
@@ -197,9 +199,10 @@ int GetAddrInfo(const char* name, const addrinfo* hints, addrinfo** found) {
     lookup->Hints.ai_protocol = hints->ai_protocol;
   }
   try {
-    std::thread([lookup] { RunLookup(lookup); }).detach();
-  } catch (const std::system_error&) {
-    return EAI_AGAIN;
+    LaunchThread([lookup] { RunLookup(lookup); }).detach();
+  } catch (const std::system_error& error) {
+    errno = error.code().value();
+    return EAI_SYSTEM;
   }
   if (!WaitLookup(*lookup))
     return StopRequested() ? EAI_CANCELED : EAI_SYSTEM;
