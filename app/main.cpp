@@ -7,6 +7,7 @@
 #include "app/Uwizardhost.h"
 #include "engine/Chttpthread.h"
 #include "gif/Gifimage.h"
+#include "platform/rtl/Descriptors.h"
 #include "platform/ui/Forms.h"
 
 #include <clocale>
@@ -30,6 +31,13 @@ namespace {
 int main() {
   // Sorted lists follow the user's collation.
   std::setlocale(LC_COLLATE, "");
+  // Before the toolkit takes its first descriptor: at its limit it waits
+  // for ever on the display or traps.
+  const AnsiString descriptorProblem = RaiseDescriptorLimit();
+  if (!descriptorProblem.empty()) {
+    std::fprintf(stderr, "Welka Tidor cannot run: %s\n", descriptorProblem.c_str());
+    return 1;
+  }
   TApplication::OpenDisplay(&EndForWantOfADisplay);
   // A start that ends in an exception (no memory for a file, say) ran
   // nothing: its exit code says it failed.

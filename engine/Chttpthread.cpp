@@ -19,6 +19,7 @@
 
 #include "platform/net/Url.h"
 #include "platform/rtl/Codepage.h"
+#include "platform/rtl/Descriptors.h"
 #include "platform/rtl/Kernel.h"
 #include "platform/rtl/Syncobjs.h"
 
@@ -242,7 +243,8 @@ bool DownloadUrl(const char* url, int timeOutMs, std::string& text, AnsiString& 
   return true;
 }
 
-CHTTPTransaction::CHTTPTransaction() : stopEvent(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+CHTTPTransaction::CHTTPTransaction()
+    : stopEvent(OutsideReserve(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {
   std::lock_guard lock(PoolLock);
   if (TransactionCount++ != 0)
     return;
@@ -305,12 +307,23 @@ void CHTTPTransaction::Execute() {
 }
 
 void CHTTPTransaction::StartFailed(const std::system_error& error) {
-  SetError(hcNoThread, error.code().value(), "Error, no thread for the request: %s",
-           error.code().message().c_str());
+  FailForWantOfAThread(error.code().value());
+}
+
+int CHTTPTransaction::FailForWantOfAThread(int error) {
+  SetError(hcNoThread, error, "Error, no thread for the request: %s",
+           std::generic_category().message(error).c_str());
+  return hcNoThread;
 }
 
 int CHTTPTransaction::RunTransaction(const char* requestUrl) {
   redirectCount = 0;
+  // Without its stop descriptor (none left for the network) nothing could
+  // cut its waits short at the program's end.
+  if (stopEvent < 0) {
+    SetError(hcSocket, WSAEMFILE, "Error when socket.");
+    return hcSocket;
+  }
   // Whichever thread runs it, a Terminate reaches its look-ups and socket
   // waits.
   const TStopScope stopScope(stopEvent);
@@ -440,6 +453,9 @@ int CHTTPTransaction::Connect() {
     const in_addr_t numeric = *urlHostCopy ? Winsock::inet_addr(urlHostCopy) : INADDR_NONE;
     if (numeric == INADDR_NONE) {
       CloseSocket();
+      // A look-up runs on a thread of its own, which the system may refuse.
+      if (lookupError == WSAEPROCLIM)
+        return FailForWantOfAThread(EAGAIN);
       SetError(hcBadHost, lookupError, "Error when resolve host.");
       return hcBadHost;
     }

@@ -129,6 +129,9 @@ protected:
   // A request without a thread fails as any other, so that its source is
   // not left busy and its pool slot is given back.
   void StartFailed(const std::system_error& error) override;
+  // The request fails for a thread the system refused it (error says why);
+  // the error class.
+  int FailForWantOfAThread(int error);
   virtual void OnError();
   virtual void OnSuccess();
   virtual void NotifyHttpError();

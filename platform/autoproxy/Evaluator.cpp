@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -26,6 +27,7 @@
 
 #include "platform/autoproxy/Autoproxy.h"
 #include "platform/autoproxy/Pacscript.h"
+#include "platform/rtl/Descriptors.h"
 #include "platform/rtl/Syscall.h"
 
 const char AutoProxyEvaluatorArgument[] = "--proxy-script-evaluator";
@@ -230,7 +232,7 @@ struct TServiceCall {
   std::mutex Lock;
   bool Served = false;
   TMessage Reply;
-  const int Done = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const int Done = OutsideReserve(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   ~TServiceCall() {
     if (Done >= 0)
       close(Done);
@@ -346,13 +348,48 @@ TEvaluation Converse(int link, std::string request, const TAutoProxyHelpers& hel
   }
 }
 
+// The descriptor a name of /proc/self/fd stands for; -1 for "." and "..".
+int DescriptorNumber(const char* name) {
+  if (*name < '0' || *name > '9')
+    return -1;
+  int number = 0;
+  for (; *name >= '0' && *name <= '9'; ++name)
+    number = number * 10 + (*name - '0');
+  return number;
+}
+
+// Closes what /proc/self/fd lists from lowest up; false when the listing
+// cannot be opened. A listing reads on by descriptor number, so a close
+// behind the reading place moves nothing still to be read.
+bool CloseListedDescriptorsFrom(int lowest) {
+  const int listing = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0)
+    return false;
+  alignas(dirent64) char entries[4096];
+  ssize_t size;
+  while ((size = getdents64(listing, entries, sizeof entries)) > 0)
+    for (ssize_t at = 0; at < size;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const int fd = DescriptorNumber(entry->d_name);
+      if (fd >= lowest && fd != listing)
+        close(fd);
+    }
+  close(listing);
+  return true;
+}
+
 } // namespace
 
 void CloseDescriptorsFrom(int lowest) {
   if (close_range(static_cast<unsigned>(lowest), ~0U, 0) == 0)
     return;
-  // A kernel without close_range (before 5.9): one by one, up to the limit
-  // that no descriptor of this process can pass.
+  // A kernel without close_range (before 5.9): the open ones by their list,
+  // not every number up to a limit that may be a million.
+  if (CloseListedDescriptorsFrom(lowest))
+    return;
+  // No descriptor was left for the list: the limit is then reached, and no
+  // higher than what is open.
   rlimit limit{};
   getrlimit(RLIMIT_NOFILE, &limit);
   const rlim_t end = std::min<rlim_t>(limit.rlim_cur, INT_MAX);
@@ -415,6 +452,11 @@ TEvaluation RunBounded(const std::string& script, const std::string& url, const 
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     return TEvaluation::Failed;
+  if (InDescriptorReserve(std::max(ends[0], ends[1]))) {
+    close(ends[0]);
+    close(ends[1]);
+    return TEvaluation::Failed;
+  }
   const pid_t child = StartEvaluator(ends[1]);
   close(ends[1]);
   if (child < 0) {

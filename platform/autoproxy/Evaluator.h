@@ -21,7 +21,7 @@ TEvaluation RunBounded(const std::string& script, const std::string& url, const 
 
 // Closes every descriptor from lowest up, with only the simple system calls
 // that a copy of a threaded process may make: at once where the kernel can,
-// one by one up to the descriptor limit on a kernel without close_range.
+// one by one as /proc/self/fd lists them on a kernel without close_range.
 void CloseDescriptorsFrom(int lowest);
 
 // What the evaluator's command line carries after the program's name.

@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Descriptors.h"
+
 namespace Winsock {
 
 namespace {
@@ -124,7 +127,8 @@ int LookupError(int gaiError) {
   case EAI_MEMORY:
     return WSAENOBUFS;
   case EAI_SYSTEM:
-    return WSAErrorFromErrno(errno);
+    // A look-up's thread refused, or the system out of processes.
+    return errno == EAGAIN ? WSAEPROCLIM : WSAErrorFromErrno(errno);
   default:
     return WSANO_RECOVERY;
   }
@@ -143,7 +147,7 @@ struct TLookup {
   int Result = EAI_SYSTEM;
   addrinfo* Found = nullptr;
   std::atomic<bool> Finished{false};
-  const int Ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const int Ended = OutsideReserve(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 
   ~TLookup() {
     if (Found)
@@ -195,9 +199,10 @@ int GetAddrInfo(const char* name, const addrinfo* hints, addrinfo** found) {
     lookup->Hints.ai_protocol = hints->ai_protocol;
   }
   try {
-    std::thread([lookup] { RunLookup(lookup); }).detach();
-  } catch (const std::system_error&) {
-    return EAI_AGAIN;
+    LaunchThread([lookup] { RunLookup(lookup); }).detach();
+  } catch (const std::system_error& error) {
+    errno = error.code().value();
+    return EAI_SYSTEM;
   }
   if (!WaitLookup(*lookup))
     return StopRequested() ? EAI_CANCELED : EAI_SYSTEM;
@@ -333,7 +338,7 @@ void WSASetLastError(int error) {
 SOCKET socket(int af, int type, int protocol) {
   if (StartCount.load() == 0)
     return Fail(WSANOTINITIALISED);
-  const int s = ::socket(af, type | SOCK_CLOEXEC, protocol);
+  const int s = OutsideReserve(::socket(af, type | SOCK_CLOEXEC, protocol));
   return s < 0 ? FailErrno() : s;
 }
 

@@ -62,6 +62,10 @@ void SetThreadLauncher(TThreadLauncher launcher) {
   Launcher.store(launcher ? launcher : &SystemThread);
 }
 
+std::thread LaunchThread(std::function<void()> body) {
+  return Launcher.load()(std::move(body));
+}
+
 bool CheckSynchronize(int timeoutMs) {
   if (!IsMainThread())
     return false;
@@ -118,7 +122,7 @@ void TThread::Start() {
     return;
   started_ = true;
   try {
-    thread_ = Launcher.load()([this] { Run(); });
+    thread_ = LaunchThread([this] { Run(); });
   } catch (const std::system_error& error) {
     Queue([this, error] {
       StartFailed(error);

@@ -114,3 +114,6 @@ bool IsMainThread();
 // has no thread to give.
 using TThreadLauncher = std::thread (*)(std::function<void()> body);
 void SetThreadLauncher(TThreadLauncher launcher);
+// A thread of the program's own beside TThread's, made the same way (and so
+// refused alike); throws std::system_error when the system has none.
+std::thread LaunchThread(std::function<void()> body);

@@ -871,13 +871,18 @@ void TApplication::EndWithoutDisplay() {
 
 // The toolkit would wait for the refused thread for ever, and its pool for
 // its lost threads at exit: nothing of the exit's clean-up runs. Off the
-// main thread the close path cannot run, and the files stay as they were.
+// main thread neither the boxes nor the close path may be touched (the main
+// thread may be changing the very lists a close saves), and the files stay
+// as the last save left them.
 void TApplication::EndWithRefusedThread() {
   WriteMessageToStandardError(MessageText(msgThreadRefused).c_str(),
                               Title.empty() ? MessageText(msgError).c_str() : Title.c_str());
   unwatched = true;
-  if (!terminated && IsMainThread())
-    CloseMainFormFromOutside();
+  if (IsMainThread()) {
+    ReportOpenBoxes();
+    if (!terminated)
+      CloseMainFormFromOutside();
+  }
   std::fflush(nullptr);
   std::_Exit(1);
 }

@@ -284,8 +284,9 @@ public:
   // ends with ExitCode, as after any close.
   [[noreturn]] void EndWithoutDisplay();
   // The system refused a thread the toolkit needs, which it would wait for
-  // for ever: the main form's close path runs with its boxes on standard
-  // error, and the process ends with code 1 and a line saying why.
+  // for ever: on the main thread the open boxes' texts and the main form's
+  // close path with its boxes go to standard error, and the process ends
+  // with code 1 and a line saying why.
   [[noreturn]] void EndWithRefusedThread();
   bool Unwatched() const { return unwatched; }
   // Starts the toolkit on the display it will use; without one that it can

@@ -235,20 +235,24 @@ TEST(HttpPool, ADownloadStuckInConnectEndsWhenTerminated) {
   EXPECT_EQ(problem, "stopped");
 }
 
-// A transaction the system has no thread for reports its failure, with the
-// reason for the user, and gives back its slot.
+// A transaction the system has no thread for, or none for the look-up of
+// its host, reports its failure, with the reason for the user, and gives
+// back its slot.
 TEST(HttpPool, ATransactionWithoutAThreadFailsWithItsReasonAndFreesItsSlot) {
-  TRecordingListener listener;
-  {
-    const TNoThreads noThreads;
-    ASSERT_NE(StartFetch("http://127.0.0.1:9/page.html", &listener), nullptr);
+  for (const int granted : {0, 1}) {
+    SCOPED_TRACE(granted == 0 ? "its own thread refused" : "its look-up's thread refused");
+    TRecordingListener listener;
+    {
+      const TNoThreads noThreads(granted);
+      ASSERT_NE(StartFetch("http://localhost:9/page.html", &listener), nullptr);
+      ASSERT_TRUE(ServeUntil([&] { return !listener.Statuses.empty(); }));
+    }
+    EXPECT_EQ(listener.Statuses, std::vector<int>{-1});
+    EXPECT_EQ(listener.Problems,
+              std::vector<std::string>{
+                  "Error, no thread for the request: Resource temporarily unavailable"});
+    EXPECT_TRUE(ServeUntil([] { return PoolEmpty(); }));
   }
-  ASSERT_TRUE(ServeUntil([&] { return !listener.Statuses.empty(); }));
-  EXPECT_EQ(listener.Statuses, std::vector<int>{-1});
-  EXPECT_EQ(listener.Problems,
-            std::vector<std::string>{
-                "Error, no thread for the request: Resource temporarily unavailable"});
-  EXPECT_TRUE(PoolEmpty());
 }
 
 // One stop, whichever type the caller holds: told through its TThread base,

@@ -1,7 +1,9 @@
 #pragma once
-// While it lives, TThread::Start gets no thread from the system, as when
+// While it lives, the program's threads (TThread::Start, LaunchThread) get
+// none from the system once the first few granted have been made, as when
 // the process has too many threads or no memory for another stack: the
 // launcher fails as std::thread does then.
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -9,13 +11,19 @@
 
 class TNoThreads {
 public:
-  TNoThreads() { SetThreadLauncher(&Refuse); }
+  explicit TNoThreads(int granted = 0) {
+    Granted.store(granted);
+    SetThreadLauncher(&Refuse);
+  }
   ~TNoThreads() { SetThreadLauncher(nullptr); }
   TNoThreads(const TNoThreads&) = delete;
   TNoThreads& operator=(const TNoThreads&) = delete;
 
 private:
-  static std::thread Refuse(std::function<void()>) {
+  static std::thread Refuse(std::function<void()> body) {
+    if (Granted.fetch_sub(1) > 0)
+      return std::thread(std::move(body));
     throw std::system_error(EAGAIN, std::generic_category());
   }
+  inline static std::atomic<int> Granted{0};
 };

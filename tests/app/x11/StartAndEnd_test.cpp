@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
 #include <thread>
@@ -31,6 +32,11 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Listing(const fs
     entries[entry.path().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
                                       entry.last_write_time()};
   return entries;
+}
+
+// Whether a window's photograph shows more than one colour: it painted.
+bool Painted(const fs::path& photo) {
+  return Shell("convert " + photo.string() + " -format %k info:") != "1";
 }
 
 class StartAndEnd : public TProgramFolderTest {
@@ -343,12 +349,9 @@ TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
         << Log();
     if (!program.Ended()) {
       const unsigned long id = std::stoul(window);
-      const auto painted = [&] {
-        const fs::path photo = PhotographWindow(display, id, "refused-thread.png");
-        return Shell("convert " + photo.string() + " -format %k info:") != "1";
-      };
-      EXPECT_TRUE(WaitUntil([&] { return program.Ended() || painted(); }))
-          << "the window never painted";
+      EXPECT_TRUE(WaitUntil([&] {
+        return program.Ended() || Painted(PhotographWindow(display, id, "refused-thread.png"));
+      })) << "the window never painted";
       code = program.Ended() ? program.Wait(0ms) : CloseByWindowManager(program, display, id);
     }
     ASSERT_TRUE(program.Ended()) << "the window never answered its close";
@@ -358,6 +361,87 @@ TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
       EXPECT_EQ(code, 1);
       EXPECT_NE(Log().find("refused a thread"), std::string::npos) << Log();
     }
+  }
+}
+
+// Under a limit of open files: where even the most the system allows is
+// below what the program needs, it says so at once and ends with code 1,
+// without taking the lock or writing anything; otherwise it raises its own
+// limit to that most, and with ten slow pages fetched at once its window
+// paints and a signal ends it with its files saved. Descriptors left open
+// by whoever started it count against the limit too.
+TEST_F(StartAndEnd, ADescriptorLimitNeverHoldsTheWindow) {
+  TTempDir pages;
+  std::vector<std::string> urls;
+  TNginxOptions options;
+  options.DocumentRoot = pages.Path();
+  // Each page takes seconds: the ten requests are under way together.
+  options.HttpExtra = "limit_rate 256;";
+  TNginxServer nginx(options);
+  for (int n = 1; n <= 10; ++n) {
+    const std::string name = "page" + std::to_string(n) + ".html";
+    pages.Write(name, DatedTablePage("harbour", 6));
+    urls.push_back(nginx.Url(name));
+  }
+  folder.Write("welkatidor.NSC", NumberedSourcesFile(urls));
+  // A refusal's last words, after the limit it names.
+  const std::string needs = "and it needs at least 64.";
+  struct {
+    rlim_t Soft, Hard;
+    int Taken; // descriptors held open into the program
+    std::string Refusal;
+  } cases[] = {
+      {14, 14, 0, " open files (ulimit -n), " + needs},
+      {17, 17, 0, " open files (ulimit -n), " + needs},
+      {18, 18, 0, " open files (ulimit -n), " + needs},
+      {24, 24, 0, " open files (ulimit -n), " + needs},
+      {32, 32, 0, " open files (ulimit -n), " + needs},
+      {63, 63, 0, " open files (ulimit -n), " + needs},
+      {64, 64, 40, " of them taken before it started, " + needs},
+      {14, 4096, 0, ""},
+      {24, 1024, 0, ""},
+      {64, 64, 0, ""},
+      {80, 80, 16, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("limit " + std::to_string(c.Soft) + "/" + std::to_string(c.Hard) + ", " +
+                 std::to_string(c.Taken) + " taken");
+    WriteFirstRunSettings(folder, "");
+    fs::remove(folder.File("welkatidor.NDT"));
+    fs::remove(folder.File("program.log"));
+    const auto before = Listing(folder.Path());
+    TProgram program(Exe(), display, {}, [&c] {
+      // None but those the case holds open: the test's own stay out.
+      close_range(3, ~0U, 0);
+      const int nothing = open("/dev/null", O_RDONLY);
+      for (int fd = nothing + 1; fd < nothing + c.Taken; ++fd)
+        dup2(nothing, fd);
+      if (c.Taken == 0)
+        close(nothing);
+      const rlimit files{c.Soft, c.Hard};
+      return setrlimit(RLIMIT_NOFILE, &files) == 0;
+    });
+    if (!c.Refusal.empty()) {
+      EXPECT_EQ(program.Wait(Patience), 1) << Log();
+      const std::string log = Log();
+      EXPECT_NE(log.find("Welka Tidor cannot run: the system allows it " + std::to_string(c.Hard) +
+                         " open files (ulimit -n), "),
+                std::string::npos)
+          << log;
+      EXPECT_NE(log.find(c.Refusal), std::string::npos) << log;
+      fs::remove(folder.File("program.log"));
+      EXPECT_EQ(Listing(folder.Path()), before) << "it took the lock or wrote a file";
+      continue;
+    }
+    const unsigned long window = VisibleWindow(display, "Welka Tidor");
+    ASSERT_NE(window, 0u) << Log();
+    EXPECT_TRUE(WaitUntil([&] {
+      return GridColours(PhotographWindow(display, window, "descriptor-limit.png")) > 3;
+    })) << "no news ever showed "
+        << Log();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(Patience), 0) << "the signal did not end it " << Log();
+    EXPECT_TRUE(SettingsAndNewsSaved()) << Log();
   }
 }
 

@@ -575,25 +575,47 @@ TEST(AutoProxyDiscovery, DiscoveryByDhcpAloneFindsNothing) {
 } // namespace
 
 // The evaluator keeps none of the program's descriptors, also on a kernel
-// without close_range, where they are closed one by one up to the limit;
-// those below the first to close stay open.
+// without close_range, where it closes the open ones one by one: a close for
+// each, however high the limit, not one for every number up to it. Where no
+// descriptor is left to list them, the limit is reached and the numbers up
+// to it are few. Those below the first to close stay open.
 TEST(AutoProxyEvaluator, ClosesWhatItInheritsOnAKernelWithoutCloseRange) {
-  const int result = RunWithFailingCalls(
-      [](long call, const std::string&) { return call == SYS_close_range ? ENOSYS : 0; },
-      [] {
-        rlimit limit{};
-        getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 256;
-        setrlimit(RLIMIT_NOFILE, &limit);
-        const int kept = open("/dev/null", O_RDONLY);
-        const int inherited[] = {40, 200, 255};
-        for (int fd : inherited)
-          dup2(kept, fd);
-        CloseDescriptorsFrom(30);
-        int left = 0;
-        for (int fd : inherited)
-          left += fcntl(fd, F_GETFD) != -1;
-        return kept < 30 && fcntl(kept, F_GETFD) != -1 ? left : 100;
-      });
-  EXPECT_EQ(result, 0) << "descriptors left open, or the one below closed (100)";
+  constexpr int Lowest = 30;
+  for (const bool listable : {true, false}) {
+    SCOPED_TRACE(listable ? "a high limit" : "no descriptor left to list them");
+    bool fallingBack = false;
+    int closes = 0;
+    const int listed = RunWithFailingCalls(
+        [&](long call, const std::string&) {
+          fallingBack = fallingBack || call == SYS_close_range;
+          closes += fallingBack && call == SYS_close;
+          if (call == SYS_close_range)
+            return ENOSYS;
+          return fallingBack && !listable && call == SYS_openat ? EMFILE : 0;
+        },
+        [listable] {
+          rlimit limit{};
+          getrlimit(RLIMIT_NOFILE, &limit);
+          limit.rlim_cur = listable ? std::min<rlim_t>(limit.rlim_max, 1 << 16) : 256;
+          setrlimit(RLIMIT_NOFILE, &limit);
+          const int kept = open("/dev/null", O_RDONLY);
+          const int inherited[] = {40, 200, static_cast<int>(limit.rlim_cur) - 1};
+          for (int fd : inherited)
+            dup2(kept, fd);
+          int opened = 0;
+          for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            opened += std::stoi(entry.path().filename()) >= Lowest;
+          CloseDescriptorsFrom(Lowest);
+          for (int fd : inherited)
+            if (fcntl(fd, F_GETFD) != -1)
+              return 254;
+          return kept < Lowest && fcntl(kept, F_GETFD) != -1 ? opened : 255;
+        });
+    ASSERT_LT(listed, 254) << "descriptors left open (254), or the one below closed (255)";
+    EXPECT_GE(listed, 3);
+    // The list's own descriptor is closed too.
+    if (listable) {
+      EXPECT_LE(closes, listed + 1) << "closed every number up to the limit";
+    }
+  }
 }

@@ -6,13 +6,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/rtl/Descriptors.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SilentNameServer.h"
 
@@ -80,6 +83,36 @@ TEST(Winsock, ErrnoMapsOntoTheLibraryCodes) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(WSAErrorFromErrno(c.error), c.code) << std::strerror(c.error);
+}
+
+// The last descriptors below the limit stay for the windows and the saves:
+// sockets are refused before them (WSAEMFILE, with nothing left open by the
+// refusal), and files still open there, as many as the reserve holds.
+TEST_F(WinsockTest, SocketsLeaveTheLastDescriptorsToTheWindows) {
+  constexpr int Limit = 100;
+  const pid_t child = fork();
+  if (child == 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = Limit;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    SOCKET s;
+    SOCKET highest = -1;
+    while ((s = Winsock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) != INVALID_SOCKET)
+      highest = s;
+    if (WSAGetLastError() != WSAEMFILE)
+      _exit(1);
+    if (highest + DescriptorReserve >= Limit)
+      _exit(2);
+    int files = 0;
+    while (open("/dev/null", O_RDONLY) >= 0)
+      ++files;
+    _exit(files == DescriptorReserve ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
+      << "1: another error, 2: a socket took the reserve, 3: the refusals left some open";
 }
 
 TEST_F(WinsockTest, NonBlockingReceiveWouldBlockThenData) {
