@@ -23,6 +23,15 @@ AnsiString Trim(const AnsiString& text) {
   return AnsiString(TrimmedView(text));
 }
 
+bool CombineHref(const TUrlParts& page, const AnsiString& href, TUrlParts& link) {
+  // Most hrefs hold no reference, and they need no copy.
+  if (href.find('&') == AnsiString::npos)
+    return CombineUrl(page, href, link);
+  AnsiString address = href;
+  address.resize(DecodeAttributeEntities(address.data()));
+  return CombineUrl(page, address, link);
+}
+
 AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
   // A page's links come one after the other against the one page: its
   // address is read once for all of them.
@@ -34,7 +43,7 @@ AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
     pageRead = CrackUrl(base, page) == ufNone;
   }
   TUrlParts link;
-  if (!pageRead || !CombineUrl(page, href, link))
+  if (!pageRead || !CombineHref(page, href, link))
     return Trim(href);
   return UrlForBrowser(link);
 }
