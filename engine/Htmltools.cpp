@@ -23,13 +23,12 @@ AnsiString Trim(const AnsiString& text) {
   return AnsiString(TrimmedView(text));
 }
 
-bool CombineHref(const TUrlParts& page, const AnsiString& href, TUrlParts& link) {
-  // Most hrefs hold no reference, and they need no copy.
-  if (href.find('&') == AnsiString::npos)
-    return CombineUrl(page, href, link);
+AnsiString HrefAddress(const AnsiString& href) {
   AnsiString address = href;
-  address.resize(DecodeAttributeEntities(address.data()));
-  return CombineUrl(page, address, link);
+  // Most hrefs hold no reference, and need no walk.
+  if (address.find('&') != AnsiString::npos)
+    address.resize(DecodeAttributeEntities(address.data()));
+  return address;
 }
 
 AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
@@ -42,9 +41,10 @@ AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
     lastBase = base;
     pageRead = CrackUrl(base, page) == ufNone;
   }
+  const AnsiString address = HrefAddress(href);
   TUrlParts link;
-  if (!pageRead || !CombineHref(page, href, link))
-    return Trim(href);
+  if (!pageRead || !CombineUrl(page, address, link))
+    return Trim(address);
   return UrlForBrowser(link);
 }
 

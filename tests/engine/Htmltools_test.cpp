@@ -68,6 +68,7 @@ TEST(ResolveHref, FollowsTheRules) {
       {"http://h.com/a/", "?a=1&copy=2&amp;b", "http://h.com/a/?a=1&copy=2&b"},
       {"http://h.com/a/", "?a=&bogus;&amp;b", "http://h.com/a/?a=&bogus;&b"},
       {"http://h.com/a/", "?a=&#65;&amp;b", "http://h.com/a/?a=&#65;&b"},
+      {"http://h.com/a/", " mailto:a@b.c?s=x&amp;b=y", "mailto:a@b.c?s=x&b=y"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveHref(c.base, c.href), c.result) << c.base << " + " << c.href;
