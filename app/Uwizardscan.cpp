@@ -352,7 +352,7 @@ void TfrmWizard::CollectCandidates(const AnsiString& Page) {
     // Only http links are pages to fetch: mailto:, tel:, data: and the
     // like are not, whatever their text.
     TUrlParts target;
-    if (!CombineUrl(page, href, target) || target.Scheme != "http")
+    if (!CombineUrl(page, HrefAddress(href), target) || target.Scheme != "http")
       continue;
     const AnsiString link = UrlAbsolute(target);
     const AnsiString normalLink = UrlNormal(target);

@@ -23,6 +23,14 @@ AnsiString Trim(const AnsiString& text) {
   return AnsiString(TrimmedView(text));
 }
 
+AnsiString HrefAddress(const AnsiString& href) {
+  AnsiString address = href;
+  // Most hrefs hold no reference, and need no walk.
+  if (address.find('&') != AnsiString::npos)
+    address.resize(DecodeAttributeEntities(address.data()));
+  return address;
+}
+
 AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
   // A page's links come one after the other against the one page: its
   // address is read once for all of them.
@@ -33,9 +41,10 @@ AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
     lastBase = base;
     pageRead = CrackUrl(base, page) == ufNone;
   }
+  const AnsiString address = HrefAddress(href);
   TUrlParts link;
-  if (!pageRead || !CombineUrl(page, href, link))
-    return Trim(href);
+  if (!pageRead || !CombineUrl(page, address, link))
+    return Trim(address);
   return UrlForBrowser(link);
 }
 

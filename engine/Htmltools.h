@@ -7,10 +7,16 @@
 #include "platform/rtl/Sysutils.h"
 
 // The href made absolute against the URL of the page it was found on, as a
-// browser resolves it (CombineUrl), in the form the browser is given. An href
-// that names no address the program can reach (a file: or mailto: link, a bad
-// host or port) is given back as written, without its surrounding blanks.
+// browser resolves its HrefAddress (CombineUrl), in the form the browser is
+// given. An href that names no address the program can reach (a file: or
+// mailto: link, a bad host or port) is given back as its HrefAddress, without
+// its surrounding blanks.
 AnsiString ResolveHref(const AnsiString& base, const AnsiString& href);
+// The address an href stands for, as a browser reads it from the attribute:
+// its character references decoded (DecodeAttributeEntities), since
+// "a=1&amp;b=2" is the address "a=1&b=2". The href itself, as stored with an
+// item, stays as the page wrote it.
+AnsiString HrefAddress(const AnsiString& href);
 // Tags removed, entities decoded, two-byte UTF-8 folded, control characters
 // made blanks, and blanks and control characters trimmed from both ends.
 AnsiString HtmlToText(const AnsiString& html);

@@ -234,13 +234,22 @@ int FoldedByte(char32_t codePoint) {
   return codePoint < 0xA0 ? -1 : Cp1252ByteOf(codePoint);
 }
 
-} // namespace
+// Writes what the reference stands for; out unchanged when it stands for
+// nothing the program decodes.
+char* WriteReference(char* out, std::string_view reference) {
+  const TEntityIndex& index = EntityIndex();
+  const auto found = index.find(reference);
+  if (found != index.end()) {
+    *out++ = found->second;
+    return out;
+  }
+  return reference[1] == '#' ? WriteNumericReference(out, reference) : out;
+}
 
 // The text between entities moves in runs, found by the library's search.
-int DecodeHtmlEntities(char* text) {
-  if (text == nullptr)
-    return 0;
-  const TEntityIndex& index = EntityIndex();
+// Text drops a reference that does not decode; an attribute value keeps it
+// as written.
+size_t DecodeReferences(char* text, bool keepUndecoded) {
   char* out = text;
   const char* in = text;
   while (MoveRunUntil(out, in, "&")) {
@@ -251,16 +260,28 @@ int DecodeHtmlEntities(char* text) {
       *out++ = *in++;
       continue;
     }
-    const std::string_view entity(in, k + 1);
-    auto found = index.find(entity);
-    if (found != index.end())
-      *out++ = found->second;
-    else if (in[1] == '#')
-      out = WriteNumericReference(out, entity);
+    char* const written = WriteReference(out, std::string_view(in, k + 1));
+    if (written == out && keepUndecoded) {
+      *out++ = *in++;
+      continue;
+    }
+    out = written;
     in += k + 1;
   }
   *out = '\0';
+  return static_cast<size_t>(out - text);
+}
+
+} // namespace
+
+int DecodeHtmlEntities(char* text) {
+  if (text != nullptr)
+    DecodeReferences(text, false);
   return 0;
+}
+
+size_t DecodeAttributeEntities(char* text) {
+  return text != nullptr ? DecodeReferences(text, true) : 0;
 }
 
 // Only leads C2 to CB (U+0080 to U+02FF) and E2 (U+2000 to U+2FFF) begin a

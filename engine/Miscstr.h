@@ -21,6 +21,10 @@ const std::vector<THtmlEntity>& HtmlEntityTable();
 // above the table's codes gives the Windows-1252 byte of its character, or
 // the character's UTF-8 bytes where the code page lacks it. Returns 0.
 int DecodeHtmlEntities(char* text);
+// The same as a browser reads an attribute value, where no byte may be lost:
+// a reference that does not decode stays as written ("&bogus;", "&#65;").
+// Returns the length of the text left.
+size_t DecodeAttributeEntities(char* text);
 // Replaces each well-formed two- or three-byte UTF-8 sequence of a character
 // that Windows-1252 has by its byte (the no-break space by a blank); every
 // other byte stays as it is. Returns 0.

@@ -57,6 +57,18 @@ TEST(ResolveHref, FollowsTheRules) {
       {"http://h.com/a/", " javascript:go()", "javascript:go()"},
       {"http://h.com/a/", "file:///etc/passwd", "file:///etc/passwd"},
       {"http://h.com/a/", "http://bad host/", "http://bad host/"},
+      // Character references are read as a browser reads the attribute.
+      {"http://h.com/a/", "l.php?a=1&amp;b=2", "http://h.com/a/l.php?a=1&b=2"},
+      {"http://h.com/a/", "l.php?a=1&#38;b=2", "http://h.com/a/l.php?a=1&b=2"},
+      {"http://h.com/a/", "l.php?a=1&#x26;b=2", "http://h.com/a/l.php?a=1&b=2"},
+      {"http://h.com/a/", "s?q=&quot;x&quot;", "http://h.com/a/s?q=%22x%22"},
+      {"http://h.com/a/", "caf&eacute;.html", "http://h.com/a/caf%C3%A9.html"},
+      {"http://h.com/a/", "&#x4E2D;.html", "http://h.com/a/%E4%B8%AD.html"},
+      // What does not decode stays: an address must not lose bytes.
+      {"http://h.com/a/", "?a=1&copy=2&amp;b", "http://h.com/a/?a=1&copy=2&b"},
+      {"http://h.com/a/", "?a=&bogus;&amp;b", "http://h.com/a/?a=&bogus;&b"},
+      {"http://h.com/a/", "?a=&#65;&amp;b", "http://h.com/a/?a=&#65;&b"},
+      {"http://h.com/a/", " mailto:a@b.c?s=x&amp;b=y", "mailto:a@b.c?s=x&b=y"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveHref(c.base, c.href), c.result) << c.base << " + " << c.href;

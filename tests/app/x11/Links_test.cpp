@@ -141,9 +141,9 @@ TEST_F(Links, ThePageScanKnowsASourceInItsEncodedSpelling) {
 
 // A UTF-8 page's items, one for each way a page writes a link that is not
 // plain: letters outside ASCII, single quotes around a value with a blank, a
-// "./" path, a protocol-relative address and a query on an address without a
-// path. Each row opened hands the browser the address a browser would open,
-// every byte outside ASCII encoded.
+// "./" path, a protocol-relative address, a query on an address without a
+// path and a query with its '&' written as "&amp;". Each row opened hands the
+// browser the address a browser would open, every byte outside ASCII encoded.
 TEST_F(Links, EveryItemOpensTheAddressABrowserWouldOpen) {
   TTempDir pages;
   TNginxOptions options;
@@ -159,6 +159,7 @@ TEST_F(Links, EveryItemOpensTheAddressABrowserWouldOpen) {
       {"href=\"./dot.html\"", nginx.Url("news/dot.html")},
       {"href=\"//" + host + "/cdn/proto.html\"", nginx.Url("cdn/proto.html")},
       {"href=\"http://" + host + "?q=\xC3\xA9 b\"", nginx.Url("?q=%C3%A9%20b")},
+      {"href=\"list.php?a=1&amp;b=2\"", nginx.Url("news/list.php?a=1&b=2")},
   };
   std::string rows;
   for (size_t i = 0; i < std::size(items); ++i)
@@ -206,6 +207,7 @@ TEST_F(Links, ThePageScanAsksForTheAddressesABrowserWould) {
                      "<a href=\"data:text/html,news\">Data</a>\n"
                      "<a href=\"%C3%A9.html\">Upper</a>\n"
                      "<a href=\"%c3%a9.html\">Lower</a>\n"
+                     "<a href=\"list.php?a=1&amp;b=2\">List</a>\n"
                      "<a href=\"\xC3\xA9t\xC3\xA9.html\">Summer</a>\n"
                      "</body></html>\n"});
   site.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\n" + DatedTablePage("season", 4)});
@@ -216,9 +218,10 @@ TEST_F(Links, ThePageScanAsksForTheAddressesABrowserWould) {
   const unsigned long wizard = StartScan(site.Url("dir/index.html"));
   ASSERT_NE(wizard, 0u) << ReadFileBytes(folder.File("program.log"));
   const std::vector<std::string> expected = {
-      "GET /dir/index.html HTTP/1.0",  "GET /dir/dot.html HTTP/1.0",
-      "GET /dir/single.html HTTP/1.0", "GET /dir/page3.html HTTP/1.0",
-      "GET /dir/%C3%A9.html HTTP/1.0", "GET /dir/%C3%A9t%C3%A9.html HTTP/1.0"};
+      "GET /dir/index.html HTTP/1.0",        "GET /dir/dot.html HTTP/1.0",
+      "GET /dir/single.html HTTP/1.0",       "GET /dir/page3.html HTTP/1.0",
+      "GET /dir/%C3%A9.html HTTP/1.0",       "GET /dir/list.php?a=1&b=2 HTTP/1.0",
+      "GET /dir/%C3%A9t%C3%A9.html HTTP/1.0"};
   EXPECT_TRUE(WaitUntil([&] { return site.HasRequestLine(expected.back()); }))
       << "the scan never asked for the last page";
   EXPECT_TRUE(WaitUntilSettled(display, wizard));
