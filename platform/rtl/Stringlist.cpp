@@ -102,8 +102,9 @@ namespace {
 // The start of a text that the collation reads. No screen shows more of one
 // line, and collating headlines of megabytes whole would hold a sort for
 // seconds; texts alike in it are ordered by the rest as bytes.
+constexpr size_t CollatedLength = 16 << 10;
+
 AnsiString CollatedPart(const AnsiString& s) {
-  constexpr size_t CollatedLength = 16 << 10;
   return s.substr(0, CollatedLength);
 }
 
@@ -113,9 +114,15 @@ AnsiString CollatedPart(const AnsiString& s) {
 // are ordered by their bytes, so only texts equal (here but for case, there
 // exactly) compare as 0.
 int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
-  const int collated = Sign(std::strcoll(LowerScreenText(CollatedPart(a)).c_str(),
-                                         LowerScreenText(CollatedPart(b)).c_str()));
-  return collated != 0 ? collated : Sign(LowerScreenText(a).compare(LowerScreenText(b)));
+  const std::string lowerA = LowerScreenText(CollatedPart(a));
+  const std::string lowerB = LowerScreenText(CollatedPart(b));
+  const int collated = Sign(std::strcoll(lowerA.c_str(), lowerB.c_str()));
+  if (collated != 0)
+    return collated;
+  // Texts that fit the collated part, as nearly all do, were lowered whole.
+  if (a.size() <= CollatedLength && b.size() <= CollatedLength)
+    return Sign(lowerA.compare(lowerB));
+  return Sign(LowerScreenText(a).compare(LowerScreenText(b)));
 }
 
 bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
