@@ -73,6 +73,20 @@ inline fs::path PhotographWindow(const std::string& display, unsigned long windo
   return file;
 }
 
+// Whether a window's photograph shows more than one colour: it painted.
+inline bool Painted(const fs::path& photo) {
+  return Shell("convert " + photo.string() + " -format %k info:") != "1";
+}
+
+// The window photographed once it shows what it paints: a box is mapped
+// before its text is drawn.
+inline fs::path PhotographPainted(const std::string& display, unsigned long window,
+                                  const std::string& name) {
+  fs::path file;
+  WaitUntil([&] { return Painted(file = PhotographWindow(display, window, name)); });
+  return file;
+}
+
 // A spot of a window, from its top left corner.
 struct TSpot {
   int X;

@@ -267,9 +267,9 @@ TEST_F(Saving, AFolderThatCannotBeSyncedKeepsEveryPageCopy) {
     ASSERT_NE(window, 0u) << ReadFileBytes(folder.File("program.log"));
     const unsigned long notice = VisibleWindow(display, c.Title);
     ASSERT_NE(notice, 0u) << "no box tells that the folder cannot be synced";
-    PhotographWindow(display, notice,
-                     std::string("folder-without-sync-") +
-                         (c.Wrapper.size() > 1 ? "eio" : "einval") + ".png");
+    PhotographPainted(display, notice,
+                      std::string("folder-without-sync-") +
+                          (c.Wrapper.size() > 1 ? "eio" : "einval") + ".png");
     AskToClose(display, notice);
     ASSERT_TRUE(NoVisibleWindow(display, c.Title));
     ASSERT_TRUE(WaitUntil([&] { return copies().size() == 1; })) << copies().size();

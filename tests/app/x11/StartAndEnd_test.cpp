@@ -34,11 +34,6 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Listing(const fs
   return entries;
 }
 
-// Whether a window's photograph shows more than one colour: it painted.
-bool Painted(const fs::path& photo) {
-  return Shell("convert " + photo.string() + " -format %k info:") != "1";
-}
-
 class StartAndEnd : public TProgramFolderTest {
 protected:
   void SetUp() override {
@@ -292,7 +287,7 @@ TEST_F(StartAndEnd, TheStartsFileBoxSpeaksTheProgramsLanguage) {
     TProgram program(Exe(), display);
     const unsigned long box = VisibleWindow(display, c.Title);
     ASSERT_NE(box, 0u) << "no box titled " << c.Title << " " << Log();
-    PhotographWindow(display, box, std::string("start-unreadable-") + c.Title + ".png");
+    PhotographPainted(display, box, std::string("start-unreadable-") + c.Title + ".png");
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(Patience), 0) << Log();
     const size_t at = c.Text.find("{}");
@@ -316,7 +311,7 @@ TEST_F(StartAndEnd, AWindowCloseSavesEverythingBeforeItsBoxAndASignalEndsTheBox)
       << "the box came before the news was saved";
   const std::string boxes = VisibleWindows(display, "Error");
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << "more than one box";
-  PhotographWindow(display, box, "close-failed-saves.png");
+  PhotographPainted(display, box, "close-failed-saves.png");
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(Patience), SaveFailedExitCode) << "the box held the program";
   const std::string log = Log();

@@ -42,7 +42,7 @@ TEST_F(Start, ANewsFileOfOneLineOfAGigabyteIsReportedAndSetAside) {
   const unsigned long box = VisibleWindow(display, "Error");
   ASSERT_NE(box, 0u) << "no box tells of the news file "
                      << ReadFileBytes(folder.File("program.log"));
-  PhotographWindow(display, box, "news-file-unreadable.png");
+  PhotographPainted(display, box, "news-file-unreadable.png");
   AskToClose(display, box);
   const unsigned long window = VisibleWindow(display, "Welka Tidor");
   ASSERT_NE(window, 0u) << "no window after the box";
@@ -100,7 +100,7 @@ TEST_F(Start, ASettingsFileInUtf16IsReportedAndKept) {
     // The box comes before the window.
     const unsigned long box = VisibleWindow(display, "Error");
     ASSERT_NE(box, 0u) << ReadFileBytes(folder.File("program.log"));
-    PhotographWindow(display, box, "settings-utf16.png");
+    PhotographPainted(display, box, "settings-utf16.png");
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(Patience), 0);
     const std::string log = ReadFileBytes(folder.File("program.log"));
@@ -146,7 +146,7 @@ TEST_F(Start, AStartThatFailsExitsNonZero) {
   const unsigned long box = VisibleWindow(display, "Welka Tidor");
   ASSERT_NE(box, 0u) << "no box tells of the failed start "
                      << ReadFileBytes(folder.File("program.log"));
-  PhotographWindow(display, box, "start-failed.png");
+  PhotographPainted(display, box, "start-failed.png");
   // A signal ends the box and hands its text to standard error.
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(Patience), 1) << ReadFileBytes(folder.File("program.log"));
