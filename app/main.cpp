@@ -3,17 +3,22 @@
 #include "app/Umain.h"
 #include "app/Usmallview.h"
 #include "app/Usmallviewhost.h"
+#include "app/Usystemconfig.h"
 #include "app/Uwizard.h"
 #include "app/Uwizardhost.h"
 #include "engine/Chttpthread.h"
 #include "gif/Gifimage.h"
 #include "platform/rtl/Descriptors.h"
+#include "platform/rtl/Inifiles.h"
+#include "platform/rtl/Messages.h"
 #include "platform/ui/Forms.h"
+#include "resources/Messagestrings.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <system_error>
 
 namespace {
 
@@ -24,6 +29,32 @@ namespace {
   std::fprintf(stderr, "Welka Tidor needs a display: %s\n", Problem);
   std::fflush(stderr);
   std::_Exit(1);
+}
+
+// The words for a thread the system refused the program, in the language
+// its windows speak now.
+TMessageWords RefusedThreadWords() {
+  return {MessageText(msgThreadRefused), MessageText(msgError)};
+}
+
+// The settings are read once the one instance's lock is held, and the start
+// may be refused a thread before that: it speaks the stored language all the
+// same. Reading takes nothing.
+void SpeakTheStoredLanguage() {
+  const TMemIniFile settings(IniPathFromExe(ParamStr(0)));
+  SetMessageLanguage(settings.ReadInteger("Misc", "Language", 0));
+}
+
+// A start the system refused a thread (what making one throws when it has
+// none to give) says so in the program's own words.
+void ShowStartFailure(const std::exception& Failure) {
+  const auto* refusal = dynamic_cast<const std::system_error*>(&Failure);
+  if (refusal == nullptr || refusal->code() != std::errc::resource_unavailable_try_again) {
+    Application->ShowException(Failure);
+    return;
+  }
+  const TMessageWords words = RefusedThreadWords();
+  Application->MessageBox(words.Text.c_str(), words.Caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
 } // namespace
@@ -39,12 +70,14 @@ int main() {
     return 1;
   }
   TApplication::OpenDisplay(&EndForWantOfADisplay);
+  SpeakTheStoredLanguage();
   // A start that ends in an exception (no memory for a file, say) ran
   // nothing: its exit code says it failed.
   bool started = false;
   try {
     GifimageInitialization();
     Application->Title = "Welka Tidor";
+    Application->RefusedThreadWords = &RefusedThreadWords;
     Application->Initialize();
     Application->CreateForm(frmMain);
     // A second instance has ended itself while the main window was built.
@@ -57,7 +90,7 @@ int main() {
     started = true;
     Application->Run();
   } catch (const std::exception& e) {
-    Application->ShowException(e);
+    ShowStartFailure(e);
   }
   // The windows leave the screen before the requests are stopped.
   Application->HideAllForms();

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Translations.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,10 +13,16 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <strings.h>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <xcb/xcb.h>
@@ -34,20 +41,31 @@ bool GfxDisplayNamed() {
   return Environment("DISPLAY") != nullptr || Environment("WAYLAND_DISPLAY") != nullptr;
 }
 
+namespace {
+
+// The application object lives for the rest of the process, as the
+// platform's own would; its arguments must outlive it too. A platform given
+// here goes before any the environment names.
+void StartToolkit(const std::string& Platform) {
+  static std::string platform = Platform;
+  static char name[] = "welkatidor";
+  static char option[] = "-platform";
+  static char* argv[] = {name, option, platform.data(), nullptr};
+  static int argc = platform.empty() ? 1 : 3;
+  new QApplication(argc, argv);
+  LoadToolkitTranslations();
+}
+
+} // namespace
+
 void GfxEnsureBackend() {
   if (QCoreApplication::instance() != nullptr)
     return;
-  // The application object lives for the rest of the process, as the
-  // platform's own would; its arguments must outlive it too.
   // Drawing into bitmaps needs no screen: without a display to talk to, the
   // toolkit runs offscreen instead of giving up.
   if (!GfxDisplayNamed())
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "welkatidor";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-  LoadToolkitTranslations();
+  StartToolkit("");
 }
 
 int GfxScreenWidth() {
@@ -118,41 +136,87 @@ xcb_connection_t* ConnectToX() {
   }
 }
 
-std::string CannotOpen(const char* Display) {
-  return std::string("the display '") + Display + "' cannot be opened.";
+// A server that accepts a connection and then says nothing (a stopped one, a
+// stale forwarded socket) would hold the start for ever: one that has not
+// answered in this time, the refused connections' retries included, is
+// taken for one that never will.
+constexpr auto AnswerPatience = std::chrono::seconds(5);
+
+// What the thread that connects leaves for the one that waits; shared, as
+// the connecting thread may outlive the wait.
+struct TConnecting {
+  std::mutex Lock;
+  std::condition_variable Done;
+  bool Finished = false;
+  xcb_connection_t* Connection = nullptr;
+};
+
+// ConnectToX within the patience; false when the server has not answered by
+// then. Without a thread to spare for the wait, the wait is not bounded.
+bool ConnectToXInTime(xcb_connection_t*& Connection) {
+  auto connecting = std::make_shared<TConnecting>();
+  try {
+    std::thread([connecting] {
+      xcb_connection_t* connection = ConnectToX();
+      const std::lock_guard lock(connecting->Lock);
+      connecting->Connection = connection;
+      connecting->Finished = true;
+      connecting->Done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    Connection = ConnectToX();
+    return true;
+  }
+  std::unique_lock lock(connecting->Lock);
+  if (!connecting->Done.wait_for(lock, AnswerPatience, [&] { return connecting->Finished; }))
+    return false;
+  Connection = connecting->Connection;
+  return true;
 }
 
-// Why the toolkit gave up on the platform it chose: one asked for by name, or
-// the display it was to open.
-std::string PlatformProblem() {
-  if (const char* platform = Environment("QT_QPA_PLATFORM"))
-    return std::string("the windowing platform '") + platform + "' cannot be started.";
-  const char* wayland = Environment("WAYLAND_DISPLAY");
-  return CannotOpen(wayland != nullptr ? wayland : Environment("DISPLAY"));
+// Whether QT_QPA_PLATFORM leaves X among its choices (separated by ';', each
+// a name with its options after ':', the name in any case), or leaves the
+// choice to the program.
+bool XAllowed() {
+  const char* asked = Environment("QT_QPA_PLATFORM");
+  if (asked == nullptr)
+    return true;
+  const std::string choices = asked;
+  for (size_t at = 0; at <= choices.size();) {
+    const size_t end = std::min(choices.find(';', at), choices.size());
+    const std::string choice = choices.substr(at, end - at);
+    if (strcasecmp(choice.substr(0, choice.find(':')).c_str(), "xcb") == 0)
+      return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 // The toolkit tells of a thread the system refused only in a warning, and
 // then waits for that thread for ever: while the drawing threads start the
 // refusal is noted, later the program is told. A platform it cannot start it
 // tells of in a fatal message, after which it aborts: while the display opens
-// the program is told instead.
-QtMessageHandler PreviousMessageHandler = nullptr;
-TGfxNoDisplay OpeningDisplay = nullptr;
-void (*OnLaterThreadRefusal)() = nullptr;
-bool StartingDrawingThreads = false;
-bool ThreadRefused = false;
+// the program is told instead. Its messages come on whichever thread the
+// toolkit was on.
+std::atomic<QtMessageHandler> PreviousMessageHandler = nullptr;
+std::atomic<TGfxNoDisplay> OpeningDisplay = nullptr;
+std::string OpeningProblem;
+std::atomic<void (*)()> OnLaterThreadRefusal = nullptr;
+std::atomic<bool> StartingDrawingThreads = false;
+std::atomic<bool> ThreadRefused = false;
 
 void WatchToolkitMessages(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
-  if (type == QtFatalMsg && OpeningDisplay != nullptr)
-    OpeningDisplay(PlatformProblem().c_str());
-  if (PreviousMessageHandler != nullptr)
-    PreviousMessageHandler(type, context, message);
+  if (TGfxNoDisplay opening = OpeningDisplay.load(); type == QtFatalMsg && opening != nullptr)
+    opening(OpeningProblem.c_str());
+  if (QtMessageHandler previous = PreviousMessageHandler.load())
+    previous(type, context, message);
   if (!message.startsWith("QThread::start: Thread creation error"))
     return;
   ThreadRefused = true;
-  if (!StartingDrawingThreads && OnLaterThreadRefusal != nullptr)
-    OnLaterThreadRefusal();
+  void (*onRefused)() = OnLaterThreadRefusal.load();
+  if (!StartingDrawingThreads && onRefused != nullptr)
+    onRefused();
 }
 
 void WatchToolkitMessages() {
@@ -161,34 +225,70 @@ void WatchToolkitMessages() {
     PreviousMessageHandler = qInstallMessageHandler(&WatchToolkitMessages);
 }
 
+// Every window destroyed on the display is told to the program, which knows
+// its own; the toolkit goes on with the event as ever.
+class TDestroyedWindowFilter : public QAbstractNativeEventFilter {
+public:
+  explicit TDestroyedWindowFilter(TGfxWindowDestroyed OnDestroyed) : onDestroyed(OnDestroyed) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t")
+      return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY)
+      onDestroyed(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+    return false;
+  }
+
+private:
+  TGfxWindowDestroyed onDestroyed;
+};
+
 } // namespace
 
 void GfxOpenDisplay(TGfxNoDisplay NoDisplay) {
-  if (!GfxDisplayNamed()) {
-    NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set.");
+  if (!XAllowed()) {
+    const std::string problem = std::string("QT_QPA_PLATFORM asks for '") +
+                                Environment("QT_QPA_PLATFORM") +
+                                "', and this build draws on X only.";
+    NoDisplay(problem.c_str());
+    return;
+  }
+  const char* display = Environment("DISPLAY");
+  if (display == nullptr) {
+    NoDisplay("DISPLAY is not set, and this build draws on X only.");
     return;
   }
   // Held until the toolkit holds a connection of its own, so that the server
   // never finds itself without clients in between.
   xcb_connection_t* probe = nullptr;
-  if (const char* display = Environment("DISPLAY")) {
-    probe = ConnectToX();
-    if (probe == nullptr && Environment("WAYLAND_DISPLAY") == nullptr) {
-      NoDisplay(CannotOpen(display).c_str());
-      return;
-    }
+  if (!ConnectToXInTime(probe)) {
+    NoDisplay((std::string("the display '") + display + "' does not answer.").c_str());
+    return;
+  }
+  if (probe == nullptr) {
+    NoDisplay((std::string("the display '") + display + "' cannot be opened.").c_str());
+    return;
   }
   WatchToolkitMessages();
+  OpeningProblem =
+      std::string("the toolkit cannot start its X platform on the display '") + display + "'.";
   OpeningDisplay = NoDisplay;
-  GfxEnsureBackend();
+  // X with no options of the user's: the toolkit's X platform takes none that
+  // matter here, and the server drawn on stays the one that answered.
+  if (QCoreApplication::instance() == nullptr)
+    StartToolkit("xcb");
   OpeningDisplay = nullptr;
-  if (probe != nullptr)
-    xcb_disconnect(probe);
+  xcb_disconnect(probe);
 }
 
 void GfxWatchForThreadRefusal(void (*OnRefused)()) {
   OnLaterThreadRefusal = OnRefused;
   WatchToolkitMessages();
+}
+
+void GfxWatchForDestroyedWindows(TGfxWindowDestroyed OnDestroyed) {
+  if (QGuiApplication::platformName() == "xcb")
+    qApp->installNativeEventFilter(new TDestroyedWindowFilter(OnDestroyed));
 }
 
 // The toolkit draws large images with its pool of threads and waits for

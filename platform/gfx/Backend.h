@@ -9,6 +9,7 @@
 // TGfxPixels).
 #include "platform/gfx/GdiObjects.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,19 +24,31 @@ void GfxEnsureBackend();
 bool GfxDisplayNamed();
 // Told why the windows could not be seen; it ends the process.
 using TGfxNoDisplay = void (*)(const char* Problem);
-// Starts the toolkit on the display it will use, or tells NoDisplay why it
-// cannot: no display named (the toolkit would run offscreen, where no window
-// is ever seen), an X display or screen that cannot be opened, or a platform
-// the toolkit cannot start (which it would answer with an abort).
+// Starts the toolkit on DISPLAY's X server, whatever platform the toolkit
+// would pick by itself, or tells NoDisplay why it cannot, before anything
+// else of the toolkit has run: no DISPLAY, a QT_QPA_PLATFORM whose choices
+// leave X out (the toolkit would draw where no window is ever seen, or serve
+// its windows to the network), an X server or screen that cannot be opened or
+// that does not answer within a few seconds, or a platform the toolkit cannot
+// start (which it would answer with an abort).
 void GfxOpenDisplay(TGfxNoDisplay NoDisplay);
 
 // The toolkit's warnings are watched for a thread the system refused: one
 // refused while GfxStartDrawingThreads runs makes it answer false, one refused
-// later calls OnRefused (the toolkit would wait for that thread for ever).
+// later calls OnRefused (the toolkit would wait for that thread for ever),
+// on whichever thread the refusal comes.
 void GfxWatchForThreadRefusal(void (*OnRefused)());
 // Starts the toolkit's drawing threads now and for good, so that no drawing
 // ever waits for a thread the system refuses; false when it refuses one.
 bool GfxStartDrawingThreads();
+
+// Told, on the main thread, of a window that another client destroyed, by
+// its X window id.
+using TGfxWindowDestroyed = void (*)(uintptr_t Window);
+// Watches the X events for windows that another client destroys (a window
+// manager's or a tool's close that destroys instead of asking); nothing off
+// X.
+void GfxWatchForDestroyedWindows(TGfxWindowDestroyed OnDestroyed);
 
 // Screen size from the backend's primary screen (1024 x 768 without one).
 int GfxScreenWidth();

@@ -7,10 +7,8 @@
 #include "platform/rtl/Messages.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/WindowImpl.h"
-#include "resources/Messagestrings.h"
 
 #include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
@@ -31,8 +29,6 @@
 #include <new>
 #include <unistd.h>
 #include <utility>
-#include <xcb/xcb.h>
-#include <xcb/xproto.h>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -607,36 +603,26 @@ bool IsForm(const TCustomForm* form) {
 // tool's close that destroys instead of asking) goes through the form's close
 // path, as the close button does. Only the window a form has now counts: the
 // toolkit destroys windows of its own when it makes them anew.
-class TDestroyedWindowFilter : public QAbstractNativeEventFilter {
-public:
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t")
-      return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
-      return false;
-    const xcb_window_t window = static_cast<const xcb_destroy_notify_event_t*>(message)->window;
-    for (int i = 0; i < Screen->FormCount(); ++i) {
-      TCustomForm* form = Screen->Forms(i);
-      if (!form->HandleAllocated() || !form->Visible() ||
-          static_cast<QWidget*>(form->Impl()->Native())->winId() != window)
-        continue;
-      QTimer::singleShot(0, qApp, [form] {
-        if (!IsForm(form))
-          return;
-        try {
-          if (form == Application->MainForm())
-            Application->CloseMainFormFromOutside();
-          else
-            form->Close();
-        } catch (...) {
-          HandleEventException();
-        }
-      });
-    }
-    return false;
+void CloseDestroyedForm(uintptr_t window) {
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* form = Screen->Forms(i);
+    if (!form->HandleAllocated() || !form->Visible() ||
+        static_cast<QWidget*>(form->Impl()->Native())->winId() != window)
+      continue;
+    QTimer::singleShot(0, qApp, [form] {
+      if (!IsForm(form))
+        return;
+      try {
+        if (form == Application->MainForm())
+          Application->CloseMainFormFromOutside();
+        else
+          form->Close();
+      } catch (...) {
+        HandleEventException();
+      }
+    });
   }
-};
+}
 
 // At the end of the process. The toolkit ends it from inside the loop when
 // its display goes away, with a code of its own: what the main form saves on
@@ -700,8 +686,7 @@ void TApplication::Initialize() {
   SetMouseMoveObserver([](TControl* c, TPoint p) { Application->HintMouseMessage(c, p); });
   qApp->installEventFilter(new THintCancelFilter(qApp));
   QApplication::setQuitOnLastWindowClosed(false);
-  if (QGuiApplication::platformName() == "xcb")
-    qApp->installNativeEventFilter(new TDestroyedWindowFilter);
+  GfxWatchForDestroyedWindows(&CloseDestroyedForm);
   if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
@@ -875,8 +860,12 @@ void TApplication::EndWithoutDisplay() {
 // thread may be changing the very lists a close saves), and the files stay
 // as the last save left them.
 void TApplication::EndWithRefusedThread() {
-  WriteMessageToStandardError(MessageText(msgThreadRefused).c_str(),
-                              Title.empty() ? MessageText(msgError).c_str() : Title.c_str());
+  const TMessageWords words =
+      RefusedThreadWords != nullptr
+          ? RefusedThreadWords()
+          : TMessageWords{"The system refused a thread that the windows need.",
+                          Title.empty() ? "Error" : Title};
+  WriteMessageToStandardError(words.Text.c_str(), words.Caption.c_str());
   unwatched = true;
   if (IsMainThread()) {
     ReportOpenBoxes();

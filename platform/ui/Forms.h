@@ -204,6 +204,13 @@ using TShowHintEvent = std::function<void(AnsiString& HintStr, bool& CanShow, TH
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
+// A message in the program's own words: its text and the title of its box,
+// Windows-1252.
+struct TMessageWords {
+  AnsiString Text;
+  AnsiString Caption;
+};
+
 class TApplication : public TComponent {
 public:
   explicit TApplication(TComponent* AOwner);
@@ -251,6 +258,10 @@ public:
   int MessageBox(const char* Text, const char* Caption, int Flags = 0);
 
   AnsiString Title;
+  // The program's words for a thread the system refused it, in its language
+  // at the moment of asking, which may be on any thread; set before
+  // Initialize. Without them the refusal is told in English under Title.
+  TMessageWords (*RefusedThreadWords)() = nullptr;
   TIdleEvent OnIdle;
   TExceptionEvent OnException;
 

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <xcb/xcb.h>
 
@@ -67,42 +69,143 @@ protected:
   TTempDir readOnly;
 };
 
-// Without a display it can open (none named, one whose server or screen is
-// not there, or a platform the toolkit lacks, each of which the toolkit would
-// answer with an abort) the program says so at once and ends, without taking
-// the one instance's lock or writing anything; a start on a display then
-// shows its window.
+// A display whose server takes every connection and never says a word, as a
+// stopped server or a stale forwarded socket does: a listening socket in the
+// place of a free display number's, with the lock file that keeps X servers
+// off that number while it stands.
+class TSilentDisplay {
+public:
+  TSilentDisplay() {
+    for (int number = 600; number < 700 && display.empty(); ++number)
+      Take(number);
+  }
+  ~TSilentDisplay() {
+    if (display.empty())
+      return;
+    close(listener);
+    fs::remove(socketFile);
+    fs::remove(lockFile);
+  }
+  TSilentDisplay(const TSilentDisplay&) = delete;
+  TSilentDisplay& operator=(const TSilentDisplay&) = delete;
+
+  // ":N"; "" when no number was free.
+  const std::string& Display() const { return display; }
+
+private:
+  void Take(int number) {
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+    if (fd < 0)
+      return;
+    // The holder's pid, as X servers write it: a live one keeps them away.
+    char holder[16];
+    std::snprintf(holder, sizeof holder, "%10d\n", static_cast<int>(getpid()));
+    const bool locked = write(fd, holder, 11) == 11;
+    close(fd);
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (locked && listening >= 0 &&
+        bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        listen(listening, 16) == 0) {
+      listener = listening;
+      lockFile = lock;
+      socketFile = path;
+      display = ":" + std::to_string(number);
+      return;
+    }
+    if (listening >= 0)
+      close(listening);
+    fs::remove(lock);
+  }
+
+  int listener = -1;
+  std::string lockFile;
+  std::string socketFile;
+  std::string display;
+};
+
+// Without a display it can draw on (none named, one whose server or screen
+// is not there, a server that never answers, a toolkit platform asked for
+// that is not X, each of which would show the windows nowhere, serve them to
+// the network or end in the toolkit's abort) the program says so at once
+// and ends, without taking the one instance's lock, writing anything or
+// listening for anyone; a start on a display then shows its window, also
+// where the environment leaves X among other choices.
 TEST_F(StartAndEnd, WithoutADisplayItSaysSoAndTakesNothing) {
   const auto before = Listing(folder.Path());
+  const TSilentDisplay silent;
+  ASSERT_FALSE(silent.Display().empty()) << "no display number was free";
+  TTempDir traces;
+  // Any port: the program must never come to listen on it.
+  const std::string vnc = "QT_QPA_PLATFORM=vnc:port=" + std::to_string(20000 + getpid() % 10000);
   struct TCase {
     const char* What;
     std::string Display;
-    std::vector<std::string> Wrapper;
+    std::string Variable; // NAME=VALUE, set for the start
+    std::string Problem;
   };
+  // A toolkit platform asked for by name.
+  const auto platform = [&](const char* what, const std::string& name) {
+    return TCase{what, display, "QT_QPA_PLATFORM=" + name,
+                 "QT_QPA_PLATFORM asks for '" + name + "', and this build draws on X only."};
+  };
+  const std::string xOnly = "DISPLAY is not set, and this build draws on X only.";
   const TCase cases[] = {
-      {"no display named", "", {}},
+      {"no display named", "", "", xOnly},
+      {"a Wayland socket alone", "", "WAYLAND_DISPLAY=wt-no-such-socket", xOnly},
       // No server answers on a display number that high.
-      {"no server", ":9999", {}},
-      {"a screen the server lacks", display + ".5", {}},
-      // This build's toolkit has no platform for either.
-      {"a Wayland socket that is not there", "", {"env", "WAYLAND_DISPLAY=wt-no-such-socket"}},
-      {"the Wayland platform asked for", display, {"env", "QT_QPA_PLATFORM=wayland"}},
+      {"no server", ":9999", "", "the display ':9999' cannot be opened."},
+      {"a screen the server lacks", display + ".5", "",
+       "the display '" + display + ".5' cannot be opened."},
+      {"a server that never answers", silent.Display(), "",
+       "the display '" + silent.Display() + "' does not answer."},
+      // This build's toolkit has no platform for Wayland; the others would
+      // show the windows nowhere, or to whoever connects.
+      platform("the Wayland platform", "wayland"),
+      platform("the offscreen platform", "offscreen"),
+      platform("the minimal platform", "minimal"),
+      platform("the network's platform", "vnc:port=" + std::to_string(20000 + getpid() % 10000)),
+      platform("the console's frame buffer", "linuxfb"),
+      platform("choices none of which is X", "minimal;offscreen"),
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    TProgram blind(Exe(), c.Display, c.Wrapper);
+    const std::string trace = traces.File("listen");
+    std::vector<std::string> wrapper = {"strace", "-f", "-qq",          "-o",
+                                        trace,    "-e", "trace=listen", "env"};
+    if (!c.Variable.empty())
+      wrapper.push_back(c.Variable);
+    TProgram blind(Exe(), c.Display, wrapper);
     const int code = blind.Wait(Patience);
     ASSERT_TRUE(blind.Ended()) << "the program runs on without a display";
     EXPECT_EQ(code, 1) << Log();
-    EXPECT_NE(Log().find("Welka Tidor needs a display: "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Welka Tidor needs a display: " + c.Problem + "\n"), std::string::npos)
+        << Log();
+    EXPECT_EQ(ReadFileBytes(trace).find("listen("), std::string::npos) << ReadFileBytes(trace);
     fs::remove(folder.File("program.log"));
     EXPECT_EQ(Listing(folder.Path()), before);
   }
 
-  TProgram seen(Exe(), display);
-  EXPECT_NE(VisibleWindow(display, "Welka Tidor"), 0u) << "the start on the display shows nothing";
-  seen.Signal(SIGTERM);
-  EXPECT_EQ(seen.Wait(Patience), 0);
+  const std::vector<std::string> seenWith[] = {
+      {},
+      {"QT_QPA_PLATFORM=wayland;XCB:nograb"},
+      // A Wayland session's own choice, which this build cannot follow.
+      {"-u", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE=wayland"},
+  };
+  for (const std::vector<std::string>& environment : seenWith) {
+    SCOPED_TRACE(testing::PrintToString(environment));
+    std::vector<std::string> wrapper = {"env"};
+    wrapper.insert(wrapper.end(), environment.begin(), environment.end());
+    TProgram seen(Exe(), display, wrapper);
+    EXPECT_NE(VisibleWindow(display, "Welka Tidor"), 0u)
+        << "the start on the display shows nothing";
+    seen.Signal(SIGTERM);
+    EXPECT_EQ(seen.Wait(Patience), 0) << Log();
+  }
 }
 
 // Another client that connects to a display and leaves again, over and over,
@@ -356,6 +459,62 @@ TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
       EXPECT_EQ(code, 1);
       EXPECT_NE(Log().find("refused a thread"), std::string::npos) << Log();
     }
+  }
+}
+
+// A start the system refuses a thread tells it in the program's own words and
+// language, wherever in the start the refusal comes: on standard error where
+// no window could show, in a box where one can (the box's text reaches
+// standard error when a signal ends it). The limits rise from one, so that
+// each thread the start makes is once the one refused, until the window
+// shows. The user is one of its own, whose count holds the program's threads
+// alone.
+TEST_F(StartAndEnd, AThreadRefusedAtTheStartIsToldInTheProgramsLanguage) {
+  fs::permissions(folder.Path(), fs::perms(0777));
+  const uid_t user = 64000 + static_cast<uid_t>(getpid() % 1000);
+  struct TCase {
+    const char* Settings;
+    std::string Caption;
+    std::string Text; // UTF-8, as standard error has it
+  };
+  const TCase cases[] = {
+      {"", "Error", "The system refused a thread that the windows need; the program cannot run."},
+      {"[Misc]\nLanguage=1000\n", "Erreur",
+       "Le syst\xC3\xA8me a refus\xC3\xA9 un thread dont les fen\xC3\xAAtres ont besoin ; le "
+       "programme ne peut pas fonctionner."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    bool boxShown = false, windowShown = false;
+    for (rlim_t limit = 1; limit <= 64 && !windowShown; ++limit) {
+      SCOPED_TRACE("limit " + std::to_string(limit));
+      WriteFirstRunSettings(folder, c.Settings);
+      fs::remove(folder.File("program.log"));
+      TProgram program(Exe(), display, {}, [user, limit] {
+        const rlimit processes{limit, limit};
+        return setrlimit(RLIMIT_NPROC, &processes) == 0 && BecomeUser(user, user);
+      });
+      std::string box, window;
+      ASSERT_TRUE(WaitUntil([&] {
+        return program.Wait(0ms) != -1 || !(box = VisibleWindows(display, c.Caption)).empty() ||
+               !(window = VisibleWindows(display, "Welka Tidor")).empty();
+      })) << "neither a window nor an end "
+          << Log();
+      // Started whole: what follows is no longer the start's.
+      if (box.empty() && !window.empty()) {
+        windowShown = true;
+        continue;
+      }
+      if (!box.empty()) {
+        boxShown = true;
+        PhotographPainted(display, std::stoul(box), "refused-thread-" + c.Caption + ".png");
+        program.Signal(SIGTERM);
+      }
+      EXPECT_EQ(program.Wait(Patience), 1) << Log();
+      EXPECT_NE(Log().find(c.Caption + ": " + c.Text + "\n"), std::string::npos) << Log();
+    }
+    EXPECT_TRUE(boxShown) << "no refusal came where a box could show";
+    EXPECT_TRUE(windowShown) << "no limit let the window show";
   }
 }
 
