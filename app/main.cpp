@@ -39,10 +39,15 @@ TMessageWords RefusedThreadWords() {
 
 // The settings are read once the one instance's lock is held, and the start
 // may be refused a thread before that: it speaks the stored language all the
-// same. Reading takes nothing.
+// same. Reading takes nothing. Settings that cannot be read (no memory for
+// them, say) leave the messages English; the start proper reads them again
+// and tells what failed.
 void SpeakTheStoredLanguage() {
-  const TMemIniFile settings(IniPathFromExe(ParamStr(0)));
-  SetMessageLanguage(settings.ReadInteger("Misc", "Language", 0));
+  try {
+    const TMemIniFile settings(IniPathFromExe(ParamStr(0)));
+    SetMessageLanguage(settings.ReadInteger("Misc", "Language", 0));
+  } catch (const std::exception&) {
+  }
 }
 
 // A start the system refused a thread (what making one throws when it has
