@@ -300,10 +300,10 @@ public:
   // with code 1 and a line saying why.
   [[noreturn]] void EndWithRefusedThread();
   bool Unwatched() const { return unwatched; }
-  // Starts the toolkit on the display it will use; without one that it can
-  // open (none named, an X display or screen that cannot be opened, a
-  // platform the toolkit cannot start) NoDisplay is told why, and ends the
-  // process.
+  // Starts the toolkit on DISPLAY's X server; without one that it can draw
+  // on (none named, a toolkit platform asked for that is not X, an X display
+  // or screen that cannot be opened or does not answer, a platform the
+  // toolkit cannot start) NoDisplay is told why, and ends the process.
   static void OpenDisplay(void (*NoDisplay)(const char* Problem));
 
   // Holds a box back while messages are gathered (TGatheredMessages); false
