@@ -92,6 +92,9 @@ public:
 
   // Configuration, only while the thread is suspended.
   void SetUrl(const char* url);
+  // A host switches the proxy on; the port is digits alone, 1 to 65535, or
+  // 8080 when none is given (blanks around it do not count); any other port
+  // fails the request with "Error, bad proxy port.".
   void SetProxy(const char* host, const char* port);
   void SetTimeOut(int milliseconds);
   void SetCallback(CHttpCallback* callback) { listener = callback; }

@@ -292,6 +292,26 @@ TEST(HttpTransaction, ProxyPortBeyondTheLastIsRefused) {
   EXPECT_EQ(proxy.Connections(), 0);
 }
 
+// A proxy port that is no port is refused, never taken for the digits it
+// begins with (where this proxy listens) nor for the usual proxy port; blanks
+// around a port and an empty one are no fault.
+TEST(HttpTransaction, ProxyPortThatIsNoPortIsRefused) {
+  TScriptedServer proxy;
+  const std::string port = std::to_string(proxy.Port());
+  for (const std::string& text : {std::string("0"), port + "abc", port + ";", std::string("abc")}) {
+    SCOPED_TRACE(text);
+    const THttpOutcome outcome = Fetch("http://news.example/a.html", "127.0.0.1", text.c_str());
+    EXPECT_EQ(outcome.ErrorClass, hcBadPort);
+    EXPECT_EQ(outcome.ErrorMessage, "Error, bad proxy port.");
+  }
+  EXPECT_EQ(proxy.Connections(), 0);
+  proxy.Add({.Bytes = Ok("via proxy")});
+  const THttpOutcome outcome =
+      Fetch("http://news.example/a.html", "127.0.0.1", (" " + port + " ").c_str());
+  EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
+  EXPECT_EQ(outcome.Body, "via proxy");
+}
+
 // An address that is not one is refused before anything is sent, with the
 // same error directly and through a proxy.
 TEST(HttpTransaction, UrlErrors) {
