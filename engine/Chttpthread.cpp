@@ -155,11 +155,6 @@ bool LookupHostName(const char* host, AnsiString& name) {
   return AsciiHostName(host ? host : "", name);
 }
 
-AnsiString EncodedUrl(const AnsiString& url) {
-  TUrlParts parts;
-  return CrackUrl(url, parts) == ufNone ? UrlForBrowser(parts) : AnsiString();
-}
-
 const char* WsaErrorName(int code, const char* fallback) {
   for (const TWsaErrorName& entry : WsaErrorNames)
     if (entry.Code == code)

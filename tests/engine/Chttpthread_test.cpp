@@ -11,6 +11,7 @@
 
 #include "engine/Newssource.h"
 #include "engine/Usdkthreadurllauncher.h"
+#include "platform/net/Url.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Kernel.h"
 #include "tests/support/Compress.h"
@@ -241,7 +242,7 @@ TEST(HttpTransaction, ProxyRequestTargetIsBuiltFromTheCheckedParts) {
 
 // The one encoder of addresses: what a request sends, and what the browser
 // and the page scan are given.
-TEST(HttpTransaction, EncodedUrlIsTheFormTheRequestsSend) {
+TEST(HttpTransaction, TheBrowserIsGivenTheFormTheRequestsSend) {
   const struct {
     std::string Url, Encoded;
   } cases[] = {
@@ -260,7 +261,7 @@ TEST(HttpTransaction, EncodedUrlIsTheFormTheRequestsSend) {
       {"http://h.test evil.example/", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(EncodedUrl(c.Url), c.Encoded) << c.Url;
+    EXPECT_EQ(WebUrlForBrowser(c.Url), c.Encoded) << c.Url;
 }
 
 TEST(HttpTransaction, ProxyHostLongerThanAUrlHostIsUsedWhole) {
