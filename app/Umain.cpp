@@ -10,6 +10,7 @@
 #include "engine/Newstools.h"
 #include "engine/Savereport.h"
 #include "engine/Usdkthreadurllauncher.h"
+#include "platform/net/Url.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Kernel.h"
 #include "platform/rtl/Messages.h"
@@ -45,10 +46,6 @@ AnsiString LowerCase(AnsiString text) {
   for (char& ch : text)
     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return text;
-}
-
-bool StartsWith(const AnsiString& text, const char* prefix) {
-  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
 // The unscrolled cell of a grid position, -1 outside every cell.
@@ -89,14 +86,15 @@ AnsiString LogTimeText(TDateTime when) {
 }
 
 AnsiString HelpPageUrl(const AnsiString& helpFolder, int32_t language) {
-  return "file://" + helpFolder + LowerCase(CTextResources::GetLanguageCode(language)) +
-         "/tidor/support" + "/version" + HelpVersion + "/help.htm";
+  return FileUrlOf(helpFolder + LowerCase(CTextResources::GetLanguageCode(language)) +
+                   "/tidor/support" + "/version" + HelpVersion + "/help.htm");
 }
 
 AnsiString OpenableLink(const AnsiString& url, const AnsiString& cacheFolder) {
-  const AnsiString lower = LowerCase(url);
-  if (StartsWith(lower, "http://") || StartsWith(lower, "https://"))
-    return EncodedUrl(url);
+  // A link without its scheme is relative to a page it has lost: it names no
+  // host of its own.
+  if (IsWebScheme(UrlScheme(url)))
+    return WebUrlForBrowser(url);
   return FileUrlInsideFolder(url, cacheFolder);
 }
 
@@ -639,7 +637,7 @@ void TfrmMain::PrepareItemMenu(NewsData* item) {
 
 void TfrmMain::itmNewsHomePageClick(TObject*) {
   if (menuItem && menuItem->source)
-    OpenUrl(menuItem->source->GetUrl());
+    OpenUrl(WebUrlForBrowser(menuItem->source->GetUrl()));
 }
 
 void TfrmMain::OpenMenuItemLink() {

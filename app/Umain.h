@@ -59,12 +59,13 @@ TMainFiles MainFilesFromExe(const AnsiString& exePath);
 
 // The local time as "Wed Dec  9 09:47:49 2026".
 AnsiString LogTimeText(TDateTime when);
-// The help page of a language below the help folder, as a file:// URL.
+// The help page of a language below the help folder, as a file:// link that
+// holds the folder's '#' and '%' as parts of its path.
 AnsiString HelpPageUrl(const AnsiString& helpFolder, int32_t language);
-// The link the browser is given for a page's link: http and https links as
-// the requests send them (EncodedUrl), a file:// link that names a file
-// inside the page cache as the link of that file's canonical path; "" for
-// every other link.
+// The link the browser is given for a page's link: one that names the scheme
+// http or https as the requests send it (WebUrlForBrowser), a file:// link
+// that names a file inside the page cache as the link of that file's
+// canonical path; "" for every other link, one without a scheme among them.
 AnsiString OpenableLink(const AnsiString& url, const AnsiString& cacheFolder);
 
 class TfrmMain : public TForm {

@@ -4,6 +4,7 @@
 #include "app/Uwizardshared.h"
 #include "engine/Htmlnoveltydetector.h"
 #include "engine/Htmltools.h"
+#include "platform/net/Url.h"
 #include "platform/rtl/Inifiles.h"
 #include "platform/rtl/Messages.h"
 #include "platform/ui/Layout.h"
@@ -211,7 +212,7 @@ void TfrmWizard::sgSourcesContextPopup(TObject*, TPoint MousePos, bool& Handled)
 void TfrmWizard::Gotourl1Click(TObject*) {
   NewsSource* source = SourceAtRow(contextRow);
   if (source != nullptr && host != nullptr)
-    host->OpenUrl(source->GetUrl());
+    host->OpenUrl(WebUrlForBrowser(source->GetUrl()));
 }
 
 void TfrmWizard::Enablesource1Click(TObject*) {

@@ -7,6 +7,7 @@
 #include "engine/Chttpthread.h"
 #include "engine/Newsextractor.h"
 #include "engine/Newssource.h"
+#include "platform/net/Url.h"
 #include "platform/rtl/Stringlist.h"
 #include "platform/ui/Checklst.h"
 #include "platform/ui/Comctrls.h"
@@ -354,6 +355,10 @@ private:
   TMode mode = wmIdle;
   std::unique_ptr<TStringList> candidateNames;
   std::unique_ptr<TStringList> candidateUrls;
+  // The page the running scan fetched, as its request read it: its links
+  // are resolved against it, whatever the edit box holds by the time the
+  // page arrives. Scheme empty when the address could not be read.
+  TUrlParts scannedPage;
   bool firstCandidate = false;
   int32_t candidateTotal = 0;
   int32_t candidateIndex = 0;

@@ -282,6 +282,8 @@ void TfrmWizard::btnUrlScanConnectClick(TObject*) {
   const AnsiString url = Trim(edtUrlToScan->Text());
   if (!ShowTrace(meUrlScanTrace, url))
     return;
+  if (CrackUrl(url, scannedPage) != ufNone)
+    scannedPage = TUrlParts{};
   // The rows of an earlier scan would be added with this one's OK.
   sgUrlToAdd->SetRowCount(2);
   for (int col = 0; col < sgUrlToAdd->ColCount(); ++col)
@@ -334,14 +336,14 @@ void TfrmWizard::CollectCandidates(const AnsiString& Page) {
   candidateUrls->Clear();
   int found = 0;
   int ignored = 0;
-  TUrlParts page;
-  CrackUrl(edtUrlToScan->Text(), page);
+  const TUrlParts& page = scannedPage;
   const AnsiString normalPage = UrlNormal(page);
   CHtmlHrefExtractor anchors;
   TTakenCandidates taken(*Sources());
   // Each anchor is looked for in the text after the one before, as if that
-  // were the whole page.
-  std::string_view rest = Page;
+  // were the whole page. A page whose address could not be read has no
+  // links to resolve (nor could it have been fetched).
+  std::string_view rest = page.Scheme.empty() ? std::string_view() : std::string_view(Page);
   int position = 0;
   int end = 0;
   while (anchors.ExtractNextHRef(rest, position, end)) {

@@ -17,6 +17,7 @@
 #include <crypto++/zlib.h>
 #include <zlib.h>
 
+#include "engine/Htmltools.h"
 #include "platform/net/Url.h"
 #include "platform/rtl/Codepage.h"
 #include "platform/rtl/Descriptors.h"
@@ -26,6 +27,9 @@
 using namespace Winsock;
 
 namespace {
+
+// The port of a proxy named without one.
+constexpr int DefaultProxyPort = 8080;
 
 struct THttpStatus {
   int Class;
@@ -149,11 +153,6 @@ std::unique_ptr<char[]> TerminatedCopy(const char* bytes, unsigned length) {
 
 bool LookupHostName(const char* host, AnsiString& name) {
   return AsciiHostName(host ? host : "", name);
-}
-
-AnsiString EncodedUrl(const AnsiString& url) {
-  TUrlParts parts;
-  return CrackUrl(url, parts) == ufNone ? UrlForBrowser(parts) : AnsiString();
 }
 
 const char* WsaErrorName(int code, const char* fallback) {
@@ -291,10 +290,13 @@ void CHTTPTransaction::SetProxy(const char* proxyHost, const char* proxyPort) {
   useProxy = true;
   if (!LookupHostName(proxyHost, connectHost))
     connectHost = proxyHost;
-  // Only the leading number counts; one beyond 65535 is refused when the
-  // request starts rather than wrapped round to another port.
-  const long value = proxyPort ? std::strtol(proxyPort, nullptr, 10) : 0;
-  port = value == 0 ? 8080 : value < 0 || value > 65535 ? -1 : static_cast<int>(value);
+  // A port that is no port is refused when the request starts, never taken
+  // for another (the digits it begins with, or one wrapped round below 65536).
+  const std::string_view text = TrimmedView(proxyPort ? proxyPort : "");
+  if (text.empty())
+    port = DefaultProxyPort;
+  else if (!ReadPortText(text, port))
+    port = -1;
 }
 
 void CHTTPTransaction::SetTimeOut(int milliseconds) {

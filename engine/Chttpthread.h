@@ -92,6 +92,9 @@ public:
 
   // Configuration, only while the thread is suspended.
   void SetUrl(const char* url);
+  // A host switches the proxy on; the port is digits alone, 1 to 65535, or
+  // 8080 when none is given (blanks around it do not count); any other port
+  // fails the request with "Error, bad proxy port.".
   void SetProxy(const char* host, const char* port);
   void SetTimeOut(int milliseconds);
   void SetCallback(CHttpCallback* callback) { listener = callback; }
@@ -233,10 +236,6 @@ bool DownloadUrl(const char* url, int timeOutMs, std::string& text, AnsiString& 
 // its IDNA form in lower case; false (name empty) for a name that has no IDNA
 // form or is not letters, digits, '-' and '.'.
 bool LookupHostName(const char* host, AnsiString& name);
-// An address as the browser is given it (CrackUrl, UrlForBrowser): every byte
-// encoded that a browser would not take raw, the fragment kept; empty when
-// the text is no address.
-AnsiString EncodedUrl(const AnsiString& url);
 // The name of a socket error code, or fallback for the codes without one.
 const char* WsaErrorName(int code, const char* fallback);
 

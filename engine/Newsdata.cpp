@@ -5,6 +5,7 @@
 
 #include "engine/Htmltools.h"
 #include "engine/Newssource.h"
+#include "platform/net/Url.h"
 #include "platform/rtl/Fileutils.h"
 
 namespace {
@@ -64,16 +65,23 @@ const AnsiString& NewsData::GetSourceName() const {
 }
 
 void NewsData::CheckFileLink() {
-  if (IsFileLink() && !FileExists(GetFilePath()))
-    link = source->GetUrl();
+  if (!IsFileLink() || FileExists(GetFilePath()))
+    return;
+  // As the page is fetched: a source typed without its scheme would read as
+  // a path relative to itself.
+  const AnsiString page = WebUrlForBrowser(source->GetUrl());
+  link = page.empty() ? source->GetUrl() : page;
 }
 
 bool NewsData::IsFileLink() const {
-  return link.compare(0, 7, "file://") == 0;
+  AnsiString path;
+  return FileUrlPath(link, path);
 }
 
 AnsiString NewsData::GetFilePath() const {
-  return link.size() > 7 ? link.substr(7) : "";
+  AnsiString path;
+  FileUrlPath(link, path);
+  return path;
 }
 
 bool NewsData::IsOlderThan(int32_t hours, TDateTime now) const {

@@ -32,11 +32,12 @@ public:
   AnsiString GetAbsoluteLink() const;
   // Not a copy: the grid draws it at every paint, and a name may be long.
   const AnsiString& GetSourceName() const;
+  // A "file://" link of a local file, as the address unit reads one.
   bool IsFileLink() const;
-  // The path after "file://".
+  // The path the file link names, its escapes decoded; "" for another link.
   AnsiString GetFilePath() const;
-  // A stored page copy that is gone is replaced by the page itself, so the
-  // link still leads somewhere.
+  // A stored page copy that is gone is replaced by the page itself, as its
+  // requests fetch it, so the link still leads somewhere.
   void CheckFileLink();
   // Received at least hours before now (both day counts).
   bool IsOlderThan(int32_t hours, TDateTime now) const;

@@ -7,6 +7,7 @@
 #include "engine/Newstools.h"
 #include "engine/Pcregexp.h"
 #include "engine/Usdkthreadurllauncher.h"
+#include "platform/net/Url.h"
 
 std::unique_ptr<TPCRegexp> NewsSource::liPattern;
 std::unique_ptr<TPCRegexp> NewsSource::ulPattern;
@@ -217,7 +218,7 @@ bool NewsSource::TrackPageChange() {
     return false;
   // No link to a copy that could not be written.
   const AnsiString copy = keepChangeTrack ? pageTracker->GetLastCopyPath() : "";
-  const AnsiString link = copy.empty() ? "" : "file://" + copy;
+  const AnsiString link = copy.empty() ? "" : FileUrlOf(copy);
   const AnsiString timeText = DateTimeToStr(Now());
   const char* headline = pageTracker->GetHistoryCount() > 1 ? "Page update detected at "
                                                             : "Page tracker initialized at ";

@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <netdb.h>
@@ -46,16 +45,6 @@ void CopyOut(const AnsiString& text, char* buffer, uint32_t size) {
   buffer[length] = '\0';
 }
 
-// A port as a script may name one: 1 to 65535 in decimal digits, nothing
-// else; a larger number would wrap round to another port.
-bool IsPortText(const AnsiString& text) {
-  if (text.empty() || text.size() > 5 ||
-      !std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
-    return false;
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  return value >= 1 && value <= 65535;
-}
-
 AnsiString Trimmed(const AnsiString& text) {
   const size_t start = text.find_first_not_of(" \t");
   if (start == AnsiString::npos)
@@ -71,7 +60,8 @@ bool IsSocksKeyword(const AnsiString& keyword) {
 // The host and port of a proxy entry's address, as browsers read "host" and
 // "host:port" (port 80 when none is named); false for an address this
 // program cannot use: an IPv6 literal (it speaks IPv4 only), a host with
-// characters no host name has, a port outside 1 to 65535.
+// characters no host name has, a port that is not digits naming 1 to 65535.
+// The port is written back without leading zeros.
 bool SplitProxyAddress(const AnsiString& address, AnsiString& host, AnsiString& port) {
   const size_t colon = address.find(':');
   const AnsiString hostText = address.substr(0, colon);
@@ -80,10 +70,11 @@ bool SplitProxyAddress(const AnsiString& address, AnsiString& host, AnsiString& 
       !hostText.empty() && std::none_of(hostText.begin(), hostText.end(), [](unsigned char c) {
         return c <= ' ' || std::strchr(":/@[]?#\\", c) != nullptr;
       });
-  if (!hostUsable || !IsPortText(portText))
+  int number = 0;
+  if (!hostUsable || !ReadPortText(portText, number))
     return false;
   host = hostText;
-  port = portText;
+  port = std::to_string(number);
   return true;
 }
 

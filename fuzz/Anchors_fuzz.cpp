@@ -8,6 +8,7 @@
 #include "engine/Htmlhrefextractor.h"
 #include "engine/Htmltools.h"
 #include "engine/Newssource.h"
+#include "platform/net/Url.h"
 
 #include <cstdlib>
 #include <string>
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (position < 0 || end <= from)
       break;
     if (found)
-      EncodedUrl(ResolveHref("http://127.0.0.1/a/b.html?q=1", extractor.href));
+      WebUrlForBrowser(ResolveHref("http://127.0.0.1/a/b.html?q=1", extractor.href));
   }
   return 0;
 }

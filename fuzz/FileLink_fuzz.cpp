@@ -1,6 +1,7 @@
-// A page's file link: decoded, written back, and judged against a folder. A
-// link that decodes gives the same path back from its own rewritten form, and
-// a link handed on always lies inside the folder.
+// A page's file link: read by the address unit, written back, and judged
+// against a folder. A link that decodes gives the same path back from its own
+// rewritten form, and a link handed on always lies inside the folder.
+#include "platform/net/Url.h"
 #include "platform/shell/Fileurl.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The address unit on outside text: the input's first line is a page's
-// address, the rest a link on it. Every address the unit accepts must write
+// address (or a port), the rest a link on it. Every address the unit accepts must write
 // out as printable ASCII, with a host of the allowed letters and a path from
 // '/', and must read back to itself: a form that did not would send one
 // address and compare or show another.
@@ -40,12 +40,24 @@ void CheckAccepted(const TUrlParts& url) {
     std::abort();
 }
 
+// A port read from text is one a connection can use; a web address handed to
+// the browser names its web scheme and reads back to itself.
+void CheckPortAndWebAddress(std::string_view text) {
+  int port = 0;
+  if (ReadPortText(text, port) && (port < 1 || port > 65535))
+    std::abort();
+  const AnsiString web = WebUrlForBrowser(text);
+  if (!web.empty() && (!IsWebScheme(UrlScheme(web)) || WebUrlForBrowser(web) != web))
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t newline = input.find('\n');
   const std::string_view page = input.substr(0, newline);
+  CheckPortAndWebAddress(page);
   TUrlParts base;
   if (CrackUrl(page, base) != ufNone)
     return 0;

@@ -418,3 +418,99 @@ int UrlConnectPort(const TUrlParts& url) {
 bool AsciiHostName(std::string_view host, AnsiString& name) {
   return Utf8HostName(Cp1252ToUtf8(host), name);
 }
+
+namespace {
+
+int HexValue(unsigned char c) {
+  return IsDigit(c) ? c - '0' : LowerAscii(static_cast<char>(c)) - 'a' + 10;
+}
+
+// The bytes the escapes of text stand for; false for a zero byte, raw or
+// escaped, and for a '%' without two hexadecimal digits after it.
+bool PercentDecoded(std::string_view text, AnsiString& decoded) {
+  decoded.clear();
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%') {
+      if (!IsEscapeAt(text, i))
+        return false;
+      c = static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    }
+    if (c == '\0')
+      return false;
+    decoded += c;
+  }
+  return true;
+}
+
+bool IsPathByteKept(unsigned char c) {
+  return IsAsciiLetter(c) || IsDigit(c) || std::strchr("/-._~", c) != nullptr;
+}
+
+} // namespace
+
+bool ReadPortText(std::string_view text, int& port) {
+  int value = 0;
+  for (const char c : text) {
+    if (!IsDigit(c))
+      return false;
+    value = value * 10 + (c - '0');
+    if (value > 65535)
+      return false;
+  }
+  if (value == 0)
+    return false;
+  port = value;
+  return true;
+}
+
+AnsiString UrlScheme(std::string_view text) {
+  const size_t length = SchemeLength(text);
+  if (length == 0 || NamesPort(text, length))
+    return AnsiString();
+  return LowerCaseAscii(text.substr(0, length));
+}
+
+bool IsWebScheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https";
+}
+
+AnsiString WebUrlForBrowser(std::string_view text) {
+  TUrlParts url;
+  if (CrackUrl(text, url) != ufNone || !IsWebScheme(url.Scheme))
+    return AnsiString();
+  return UrlForBrowser(url);
+}
+
+bool FileUrlPath(std::string_view url, AnsiString& path) {
+  path.clear();
+  constexpr std::string_view scheme = "file:";
+  if (UrlScheme(url) != "file" || url.substr(scheme.size(), 2) != "//")
+    return false;
+  const std::string_view rest = url.substr(scheme.size() + 2);
+  const size_t slash = rest.find('/');
+  if (slash == std::string_view::npos)
+    return false;
+  const AnsiString host = LowerCaseAscii(rest.substr(0, slash));
+  if (!host.empty() && host != "localhost")
+    return false;
+  if (!PercentDecoded(rest.substr(slash), path)) {
+    path.clear();
+    return false;
+  }
+  return true;
+}
+
+AnsiString FileUrlOf(std::string_view path) {
+  AnsiString url = "file://";
+  url.reserve(url.size() + path.size());
+  for (const char c : path) {
+    if (IsPathByteKept(static_cast<unsigned char>(c)))
+      url += c;
+    else
+      AppendEscape(url, static_cast<unsigned char>(c));
+  }
+  return url;
+}

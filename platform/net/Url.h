@@ -61,3 +61,29 @@ int UrlConnectPort(const TUrlParts& url);
 // A host name (internal text) in its IDNA form; a name of ASCII characters
 // alone is kept as it is. False, and name empty, when IDNA refuses it.
 bool AsciiHostName(std::string_view host, AnsiString& name);
+
+// A port written as digits alone, 1 to 65535: port 0 reaches no server, and a
+// larger number would wrap round to another port.
+bool ReadPortText(std::string_view text, int& port);
+
+// The scheme that begins the text, in lower case ("http" of "HTTP://h/"); ""
+// when it begins with none, as "host:8080/x" (a host and its port), "a.html",
+// "/a.html" and " http://h/" (a blank first) do not.
+AnsiString UrlScheme(std::string_view text);
+// Whether a scheme (as UrlScheme gives it) is one a browser fetches pages of:
+// http or https.
+bool IsWebScheme(std::string_view scheme);
+// An http or https address as CrackUrl reads it (so as the requests fetch
+// it, a text typed without a scheme among them), in the form the browser is
+// given it (UrlForBrowser); "" for a text that is no such address.
+AnsiString WebUrlForBrowser(std::string_view text);
+
+// The path a "file://" link names, its percent escapes decoded; false when
+// the text is no file link (the scheme in any letter case, then "//"), names
+// another host than the local one ("" or "localhost"), holds a zero byte, or
+// has an escape that is not two hexadecimal digits or that makes a zero byte.
+bool FileUrlPath(std::string_view url, AnsiString& path);
+// The "file://" link of an absolute path, every byte other than letters,
+// digits, "/" and "-._~" escaped, so that a '#', '?' or '%' of a folder's
+// name stays part of the path.
+AnsiString FileUrlOf(std::string_view path);

@@ -1,5 +1,7 @@
 #include "platform/shell/Shellapi.h"
 
+#include "platform/net/Url.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -24,16 +26,6 @@ namespace {
 // How long a browser starter may take to fail before it counts as started.
 constexpr int kStartJudgeMs = 3000;
 constexpr int kCaptureMs = 3000;
-
-bool StartsWithNoCase(const AnsiString& s, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  if (s.size() < n)
-    return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i])
-      return false;
-  return true;
-}
 
 AnsiString Trim(const AnsiString& s) {
   const size_t b = s.find_first_not_of(" \t\r\n");
@@ -334,13 +326,11 @@ AnsiString QuotedIfNeeded(const AnsiString& arg) {
 } // namespace
 
 bool IsLaunchableUrl(const AnsiString& url) {
-  if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://") &&
-      !StartsWithNoCase(url, "file:"))
-    return false;
   for (char c : url)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '"')
       return false;
-  return true;
+  AnsiString path;
+  return IsWebScheme(UrlScheme(url)) ? !WebUrlForBrowser(url).empty() : FileUrlPath(url, path);
 }
 
 std::vector<AnsiString> CommandLineToArgv(const AnsiString& commandLine) {

@@ -13,9 +13,10 @@ constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_ACCESSDENIED = 5;
 constexpr int SE_ERR_NOASSOC = 31;
 
-// Only web and file links are handed to a browser: the scheme http, https or
-// file (any letter case) and no control character or double quote, which
-// could split the link into arguments of their own.
+// Only web and file links are handed to a browser: an address that names the
+// scheme http or https and that the requests could read, or a link of a
+// local file (any letter case of the scheme), and no control character or
+// double quote, which could split the link into arguments of their own.
 bool IsLaunchableUrl(const AnsiString& url);
 
 // Splits a command line as the platform's programs split theirs: blanks

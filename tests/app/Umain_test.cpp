@@ -13,6 +13,7 @@
 #include "engine/Newsextractor.h"
 #include "engine/Newssource.h"
 #include "engine/Newstools.h"
+#include "platform/net/Url.h"
 #include "platform/rtl/Messages.h"
 #include "skin/Epmorph.h"
 #include "skin/Regions.h"
@@ -31,7 +32,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -679,6 +682,14 @@ TEST(MainHelp, EachLanguageHasItsPageAtThePath) {
   }
 }
 
+// A folder's '#' and '%' belong to its name: the help link escapes them, so
+// that a browser neither takes the rest for a fragment nor decodes an escape
+// the folder never held.
+TEST(MainHelp, AFolderWithHashAndPercentIsThePagesFolder) {
+  EXPECT_EQ(HelpPageUrl("/opt/a#b%41 c/help/", 0),
+            "file:///opt/a%23b%2541%20c/help/en/tidor/support/version1.020b/help.htm");
+}
+
 // Web links go to the browser as they are; a file link only when the file it
 // names, once its escapes are decoded and its path resolved, is a page copy,
 // and then as the link of that copy's own path, never the page's text.
@@ -772,6 +783,48 @@ TEST_F(MainWindowDesktop, HelpOpensThePageOfTheLanguage) {
   form->FormKeyDown(form, key, {});
   EXPECT_EQ(AwaitRecorded("xdg-open"), (Args{"file://" + MainWindow::dir.Path() +
                                              "/help/fr/tidor/support/version1.020b/help.htm"}));
+}
+
+// "goto source homepage" opens the address the source's requests fetch, as
+// the browser is given it, also for a source typed without its scheme.
+TEST_F(MainWindowDesktop, SourceHomePageOpensTheAddressThatIsFetched) {
+  Tool("xdg-open", 0);
+  const std::map<std::string, std::string> opened = {
+      {"typed", "http://127.0.0.1:9/news/index.html"},
+      {"named", "http://127.0.0.1:9/a%20b.html"},
+  };
+  WriteFiles({{"typed", "127.0.0.1:9/news/index.html", true},
+              {"named", "http://127.0.0.1:9/a b.html", true}},
+             {{"typed", 60, "Typed item", "/n.html", 0, ""},
+              {"named", 70, "Named item", "/m.html", 0, ""}});
+  Make();
+  for (int row = 1; row <= 2; ++row) {
+    NewsData* item = form->ItemOfRow(row);
+    ASSERT_NE(item, nullptr);
+    SCOPED_TRACE(item->GetSourceName());
+    std::filesystem::remove(TFakeDesktop::dir.File("records/xdg-open"));
+    form->PrepareItemMenu(item);
+    form->itmNewsHomePageClick(nullptr);
+    EXPECT_EQ(AwaitRecorded("xdg-open"), (Args{opened.at(item->GetSourceName())}));
+  }
+}
+
+// The help page of a program whose folder holds '#' and '%' is the page in
+// that very folder.
+TEST_F(MainWindowDesktop, HelpOfAProgramInAFolderWithHashAndPercent) {
+  Tool("xdg-open", 0);
+  const std::string folder = MainWindow::dir.File("a#b%41 c");
+  exe = folder + "/welkatidor";
+  MainWindow::dir.Write("a#b%41 c/welkatidor.NSC", SourcesText(FiveSources));
+  Make();
+  uint16_t key = VK_F1;
+  form->FormKeyDown(form, key, {});
+  const std::optional<Args> opened = AwaitRecorded("xdg-open");
+  ASSERT_TRUE(opened.has_value());
+  ASSERT_EQ(opened->size(), 1u);
+  AnsiString path;
+  ASSERT_TRUE(FileUrlPath(opened->front(), path)) << opened->front();
+  EXPECT_EQ(path, folder + "/help/en/tidor/support/version1.020b/help.htm");
 }
 
 TEST_F(MainWindow, ItemMenuAndHintsByKind) {

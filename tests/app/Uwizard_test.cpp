@@ -325,6 +325,29 @@ TEST_F(WizardTest, TheContextMenuNamesTheSourceOpensItAndTogglesIt) {
   EXPECT_FALSE(host.Sources.GetSource(0)->enabled);
 }
 
+// "Go to" opens the address the source's requests fetch, as the browser is
+// given it, also for an address typed without its scheme.
+TEST_F(WizardTest, GoToOpensTheAddressTheSourceFetches) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"127.0.0.1:8080/news/index.html", "http://127.0.0.1:8080/news/index.html"},
+      {"News.Example/a b.html", "http://news.example/a%20b.html"},
+      {"http://h/1", "http://h/1"},
+  };
+  for (const auto& [url, opened] : cases)
+    AddSource(url, url);
+  for (int row = 1; row <= static_cast<int>(std::size(cases)); ++row) {
+    SCOPED_TRACE(cases[row - 1].first);
+    const TRect cell = wizard->sgSources->CellRect(1, row);
+    bool handled = false;
+    TScript close({[] { SimulateKey(VK_ESCAPE); }});
+    wizard->sgSourcesContextPopup(nullptr, Point(cell.Left + 2, cell.Top + 2), handled);
+    ASSERT_EQ(wizard->ContextRow(), row);
+    host.Opened.clear();
+    wizard->Gotourl1Click(nullptr);
+    EXPECT_EQ(host.Opened, std::vector<AnsiString>{cases[row - 1].second});
+  }
+}
+
 TEST_F(WizardTest, HelpAndF1GoToTheMainWindow) {
   wizard->btnHelpClick(nullptr);
   wizard->lblHomesiteClick(nullptr);

@@ -378,6 +378,27 @@ TEST_F(WizardScanTest, LinksCompareInOneFormAndOnlyPagesAreFetched) {
                               {" ", "School", "3", nginx->Url("dated3.html")}}));
 }
 
+// The links of the scanned page are resolved against the address that was
+// fetched, even when the edit box was changed while the page was on its way.
+TEST_F(WizardScanTest, LinksAreResolvedAgainstTheFetchedPage) {
+  site.Write("sub/links.html", "<html><body><a href=\"only.html\">Only here</a>\n"
+                               "<a href=\"links.html\">Itself</a></body></html>\n");
+  site.Write("sub/only.html", DatedTablePage("Ferry", 6));
+  const std::string base = nginx->Url("sub/links.html");
+  for (const std::string& changed : {nginx->Url("index.html"), std::string("not an address")}) {
+    SCOPED_TRACE(changed);
+    wizard->ibtnImportClick(nullptr);
+    wizard->edtUrlToScan->SetText(base);
+    wizard->btnUrlScanConnectClick(nullptr);
+    wizard->edtUrlToScan->SetText(changed);
+    ASSERT_TRUE(Serve(wizard));
+    ExpectLinkCounts(base, 1, 0);
+    EXPECT_EQ(Candidates(), (std::vector<std::vector<std::string>>{
+                                {" ", "Only here", "6", nginx->Url("sub/only.html")}}));
+    wizard->btnUrlScanAckClick(nullptr);
+  }
+}
+
 TEST_F(WizardScanTest, ASecondScanForgetsTheCandidatesOfTheFirst) {
   Scan(nginx->Url("index.html"));
   wizard->btnUrlScanAckClick(nullptr);

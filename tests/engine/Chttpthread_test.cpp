@@ -11,6 +11,7 @@
 
 #include "engine/Newssource.h"
 #include "engine/Usdkthreadurllauncher.h"
+#include "platform/net/Url.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Kernel.h"
 #include "tests/support/Compress.h"
@@ -241,7 +242,7 @@ TEST(HttpTransaction, ProxyRequestTargetIsBuiltFromTheCheckedParts) {
 
 // The one encoder of addresses: what a request sends, and what the browser
 // and the page scan are given.
-TEST(HttpTransaction, EncodedUrlIsTheFormTheRequestsSend) {
+TEST(HttpTransaction, TheBrowserIsGivenTheFormTheRequestsSend) {
   const struct {
     std::string Url, Encoded;
   } cases[] = {
@@ -260,7 +261,7 @@ TEST(HttpTransaction, EncodedUrlIsTheFormTheRequestsSend) {
       {"http://h.test evil.example/", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(EncodedUrl(c.Url), c.Encoded) << c.Url;
+    EXPECT_EQ(WebUrlForBrowser(c.Url), c.Encoded) << c.Url;
 }
 
 TEST(HttpTransaction, ProxyHostLongerThanAUrlHostIsUsedWhole) {
@@ -290,6 +291,26 @@ TEST(HttpTransaction, ProxyPortBeyondTheLastIsRefused) {
     EXPECT_EQ(outcome.ErrorMessage, "Error, bad proxy port.");
   }
   EXPECT_EQ(proxy.Connections(), 0);
+}
+
+// A proxy port that is no port is refused, never taken for the digits it
+// begins with (where this proxy listens) nor for the usual proxy port; blanks
+// around a port and an empty one are no fault.
+TEST(HttpTransaction, ProxyPortThatIsNoPortIsRefused) {
+  TScriptedServer proxy;
+  const std::string port = std::to_string(proxy.Port());
+  for (const std::string& text : {std::string("0"), port + "abc", port + ";", std::string("abc")}) {
+    SCOPED_TRACE(text);
+    const THttpOutcome outcome = Fetch("http://news.example/a.html", "127.0.0.1", text.c_str());
+    EXPECT_EQ(outcome.ErrorClass, hcBadPort);
+    EXPECT_EQ(outcome.ErrorMessage, "Error, bad proxy port.");
+  }
+  EXPECT_EQ(proxy.Connections(), 0);
+  proxy.Add({.Bytes = Ok("via proxy")});
+  const THttpOutcome outcome =
+      Fetch("http://news.example/a.html", "127.0.0.1", (" " + port + " ").c_str());
+  EXPECT_EQ(outcome.Status, 0) << outcome.ErrorMessage;
+  EXPECT_EQ(outcome.Body, "via proxy");
 }
 
 // An address that is not one is refused before anything is sent, with the

@@ -15,6 +15,7 @@
 #include "engine/Newstools.h"
 #include "engine/Usdkthreadurllauncher.h"
 #include "platform/autoproxy/Autoproxy.h"
+#include "platform/net/Url.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Kernel.h"
@@ -171,6 +172,25 @@ TEST_F(NewsRequestTest, ANewPageIsDetectedOnceWhateverItsCoding) {
   EXPECT_EQ(change->headline.rfind("Page update detected at ", 0), 0u);
   EXPECT_EQ(change->link, "file://" + source.pageTracker->GetLastCopyPath());
   EXPECT_EQ(change->dateText, change->headline.substr(24));
+}
+
+// The link of a page copy in a folder whose name holds '#' and '%' names that
+// copy, for the menu that shows it and for the opener alike.
+TEST_F(NewsRequestTest, ACopyLinkNamesItsCopyWhateverTheFolderHolds) {
+  ASSERT_TRUE(ForceDirectories(dir.File("a#b%41 c/cache")));
+  CNoveltyDetector::SetCacheFolder(dir.File("a#b%41 c/cache/"));
+  source.SetOptions(true, true, true, true, true);
+  Complete(0, OkHeader, DatedTablePage("Plain", 8));
+  const NewsData* change = source.GetNews(source.GetNewsCount() - 1);
+  ASSERT_EQ(change->kind, 1);
+  const AnsiString copy = source.pageTracker->GetLastCopyPath();
+  ASSERT_EQ(copy.rfind(dir.File("a#b%41 c/cache/"), 0), 0u) << copy;
+  AnsiString named;
+  ASSERT_TRUE(FileUrlPath(change->link, named)) << change->link;
+  EXPECT_EQ(named, copy);
+  EXPECT_TRUE(change->IsFileLink());
+  EXPECT_EQ(change->GetFilePath(), copy);
+  EXPECT_TRUE(FileExists(change->GetFilePath()));
 }
 
 // One road from a response to its page, with the source's rule (a page it

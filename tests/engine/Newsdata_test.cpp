@@ -103,6 +103,40 @@ TEST(NewsData, FileLinks) {
   EXPECT_EQ(shortLink.GetFilePath(), "");
 }
 
+// A file link is read as every opener reads it: its escapes decoded, only
+// the local host, the scheme in any letter case.
+TEST(NewsData, FileLinksAreReadAsOpenersReadThem) {
+  struct Case {
+    const char* link;
+    bool isFile;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"file:///tmp/a%23b%2541%20c/cache/x00001.htm", true, "/tmp/a#b%41 c/cache/x00001.htm"},
+      {"file://localhost/tmp/x00001.htm", true, "/tmp/x00001.htm"},
+      {"FILE:///tmp/x00001.htm", true, "/tmp/x00001.htm"},
+      {"file://example.org/tmp/x00001.htm", false, ""},
+      {"file:///tmp/x%zz.htm", false, ""},
+  };
+  for (const Case& c : cases) {
+    NewsData item(kSource, NewsRecord{"", "changed", c.link, 0, 1});
+    EXPECT_EQ(item.IsFileLink(), c.isFile) << c.link;
+    EXPECT_EQ(item.GetFilePath(), c.path) << c.link;
+  }
+}
+
+// A page copy that is gone leads to the page as its requests fetch it, also
+// for a source typed without its scheme.
+TEST(NewsData, AGoneCopyLeadsToThePageAsItIsFetched) {
+  NewsSource source(nullptr);
+  source.SetUrl("news.example/world/today.html");
+  TTempDir dir;
+  NewsData goneCopy(&source, NewsRecord{"", "h", "file://" + dir.File("gone00001.htm"), 0, 1});
+  goneCopy.CheckFileLink();
+  EXPECT_EQ(goneCopy.link, "http://news.example/world/today.html");
+  EXPECT_EQ(goneCopy.GetAbsoluteLink(), "http://news.example/world/today.html");
+}
+
 TEST(NewsData, LinksOfARealSource) {
   NewsSource source(nullptr);
   source.SetUrl("http://news.example/world/today.html");

@@ -101,6 +101,8 @@ TEST(ProxyConfig, ReadsAScriptAnswerAsBrowsersDo) {
       {"PROXY p:3128; DIRECT", {1, "p", "3128"}, ""},
       {"PROXY \t proxy.lan:8080", {1, "proxy.lan", "8080"}, ""},
       {"PROXY p:65535 ; DIRECT", {1, "p", "65535"}, ""},
+      // Leading zeros name the same port, as in an address.
+      {"PROXY p:000080", {1, "p", "80"}, ""},
       {"DIRECT", {0, "", ""}, ""},
       {"DIRECT; PROXY p:3128", {0, "", ""}, ""},
       {"  DIRECT  ", {0, "", ""}, ""},
@@ -129,7 +131,6 @@ TEST(ProxyConfig, ReadsAScriptAnswerAsBrowsersDo) {
       {"PROXY p:-80", {-1, "", ""}, NoProxy},
       {"PROXY p:80x", {-1, "", ""}, NoProxy},
       {"PROXY p:", {-1, "", ""}, NoProxy},
-      {"PROXY p:000080", {-1, "", ""}, NoProxy},
       {"PROXY :3128", {-1, "", ""}, NoProxy},
       {"PROXY", {-1, "", ""}, NoProxy},
       {"PROXY p/x:80", {-1, "", ""}, NoProxy},

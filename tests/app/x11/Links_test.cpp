@@ -8,12 +8,16 @@
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/ScriptedServer.h"
 
+#include "platform/net/Url.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -33,15 +37,23 @@ protected:
   }
   // The program on a desktop of the test's own, whose browser records what
   // it is asked to open; the test's own tools stay on the test's search path.
-  std::unique_ptr<TProgram> StartOnOwnDesktop() {
+  std::unique_ptr<TProgram> StartOnOwnDesktop() { return StartOnOwnDesktop(Exe()); }
+  std::unique_ptr<TProgram> StartOnOwnDesktop(const fs::path& exe) {
     const std::string testPath = std::getenv("PATH");
     desktop = std::make_unique<TFakeDesktop>();
     desktop->Tool("xdg-open", 0);
     const std::string desktopPath = std::getenv("PATH");
     setenv("PATH", testPath.c_str(), 1);
-    return std::make_unique<TProgram>(Exe(), display, std::vector<std::string>{}, [desktopPath] {
+    return std::make_unique<TProgram>(exe, display, std::vector<std::string>{}, [desktopPath] {
       return setenv("PATH", desktopPath.c_str(), 1) == 0;
     });
+  }
+  // What the browser was asked to open, waited for; nullopt when nothing was.
+  std::optional<TFakeDesktop::Args> AwaitOpened() const {
+    // The launcher runs on a thread of its own, and a busy machine may be slow
+    // to start the browser.
+    WaitUntil([&] { return desktop->Recorded("xdg-open").has_value(); });
+    return desktop->Recorded("xdg-open");
   }
   // The main window once its grid shows news; 0 when it never does.
   unsigned long MainWithNews(const std::string& photograph) const {
@@ -56,10 +68,7 @@ protected:
     fs::remove(desktop->dir.File("records/xdg-open"));
     X("mousemove --window " + std::to_string(main) + " " + std::to_string(kFirstRowX) + " " +
       std::to_string(kFirstRowY + row * kRowStep) + " click --repeat 2 --delay 80 1");
-    // The launcher runs on a thread of its own, and a busy machine may be slow
-    // to start the browser.
-    WaitUntil([&] { return desktop->Recorded("xdg-open").has_value(); });
-    return desktop->Recorded("xdg-open");
+    return AwaitOpened();
   }
 
   // The wizard opened from the main window and its page scan started on
@@ -102,6 +111,74 @@ TEST_F(Links, AnEmptyLinkOpensThePageAsTheRequestsSendIt) {
   PhotographWindow(display, main, "links-item-opened.png");
   ASSERT_TRUE(opened) << "the browser was never asked to open anything";
   EXPECT_EQ(*opened, (TFakeDesktop::Args{nginx.Url("dir/%C3%A9t%C3%A9.html")}));
+  program->Signal(SIGTERM);
+  EXPECT_EQ(program->Wait(Patience), 0);
+}
+
+// A source typed without "http://", as a user types an address: its items
+// arrive, and "goto source homepage" of the first row's menu hands the
+// browser the address that was fetched.
+TEST_F(Links, TheHomePageOfASourceTypedWithoutItsSchemeOpens) {
+  TTempDir pages;
+  pages.Write("news/index.html", DatedTablePage("harbour", 6));
+  TNginxOptions options;
+  options.DocumentRoot = pages.Path();
+  TNginxServer nginx(options);
+  const std::string typed = "127.0.0.1:" + std::to_string(nginx.Port()) + "/news/index.html";
+  folder.Write("welkatidor.NSC", SourcesFile({{"Typed", typed}}));
+  WriteFirstRunSettings(folder, "[Main.Window]\nLeft=20\nTop=20\n");
+
+  const std::unique_ptr<TProgram> program = StartOnOwnDesktop();
+  const unsigned long main = MainWithNews("links-typed-items.png");
+  ASSERT_NE(main, 0u) << "the news never arrived\n" << ReadFileBytes(folder.File("program.log"));
+  // The item menu is a window of its own, the one that shows after the click.
+  const auto shown = [&] {
+    std::istringstream ids(X("search --onlyvisible --name ''"));
+    return std::set<std::string>(std::istream_iterator<std::string>(ids), {});
+  };
+  const std::set<std::string> before = shown();
+  X("mousemove --window " + std::to_string(main) + " " + std::to_string(kFirstRowX) + " " +
+    std::to_string(kFirstRowY) + " click 3");
+  unsigned long menu = 0;
+  WaitUntil([&] {
+    for (const std::string& id : shown())
+      if (before.count(id) == 0)
+        menu = std::stoul(id);
+    return menu != 0;
+  });
+  ASSERT_NE(menu, 0u) << "the item menu never showed";
+  PhotographPainted(display, menu, "links-item-menu.png");
+  // Its first entry, "goto source homepage".
+  X("mousemove --window " + std::to_string(menu) + " 40 11 click 1");
+  const auto opened = AwaitOpened();
+  ASSERT_TRUE(opened) << "the browser was never asked to open anything";
+  EXPECT_EQ(*opened, (TFakeDesktop::Args{"http://" + typed}));
+  program->Signal(SIGTERM);
+  EXPECT_EQ(program->Wait(Patience), 0);
+}
+
+// The program in a folder whose name holds '#' and '%': F1 hands the browser
+// a link that names the help page in that very folder.
+TEST_F(Links, HelpOpensThePageOfAFolderWithHashAndPercent) {
+  const std::string name = "a#b%41 c";
+  const fs::path odd = folder.File(name);
+  fs::create_directory(odd);
+  PlaceProgram(odd);
+  folder.Write(name + "/welkatidor.INI", ReadFileBytes(WT_SOURCE_DIR "/resources/firstrun.INI") +
+                                             "[Main.Window]\nLeft=20\nTop=20\n");
+
+  const std::unique_ptr<TProgram> program = StartOnOwnDesktop(odd / "welkatidor");
+  const unsigned long main = VisibleWindow(display, "Welka Tidor");
+  ASSERT_NE(main, 0u) << ReadFileBytes((odd / "program.log").string());
+  PhotographPainted(display, main, "links-help-folder.png");
+  X("key F1");
+  const auto opened = AwaitOpened();
+  ASSERT_TRUE(opened) << "the browser was never asked to open anything";
+  ASSERT_EQ(opened->size(), 1u);
+  AnsiString page;
+  ASSERT_TRUE(FileUrlPath(opened->front(), page)) << opened->front();
+  EXPECT_EQ(page, (odd / "help/en/tidor/support/version1.020b/help.htm").string());
+  EXPECT_TRUE(fs::exists(page.c_str())) << page;
   program->Signal(SIGTERM);
   EXPECT_EQ(program->Wait(Patience), 0);
 }

@@ -234,11 +234,14 @@ inline std::string XDisplay() {
 }
 
 // A copy of the program with its help pages in folder, to start there.
-inline void PlaceProgram(const TTempDir& folder) {
-  fs::copy_file(fs::path(WT_BINARY_DIR) / "app/welkatidor", folder.File("welkatidor"));
-  fs::copy(fs::path(WT_SOURCE_DIR) / "resources/help", folder.File("help"),
+inline void PlaceProgram(const fs::path& folder) {
+  fs::copy_file(fs::path(WT_BINARY_DIR) / "app/welkatidor", folder / "welkatidor");
+  fs::copy(fs::path(WT_SOURCE_DIR) / "resources/help", folder / "help",
            fs::copy_options::recursive);
   fs::create_directories(ScreenshotFolder);
+}
+inline void PlaceProgram(const TTempDir& folder) {
+  PlaceProgram(fs::path(folder.Path()));
 }
 
 // The first-run settings the build places, with more lines after them.

@@ -330,3 +330,112 @@ TEST(UrlHostName, IdnaFormOfInternalText) {
 }
 
 } // namespace
+
+// A port is digits alone naming 1 to 65535: nothing around them, no sign, no
+// number that would wrap round to another port, and never port 0.
+TEST(UrlPort, OnlyDigitsOfAUsablePortArePorts) {
+  const std::pair<std::string, int> cases[] = {
+      {"1", 1},
+      {"8080", 8080},
+      {"65535", 65535},
+      {"08080", 8080},
+      {"0", 0},
+      {"00000", 0},
+      {"65536", 0},
+      {"131152", 0},
+      {std::string(30, '9'), 0},
+      {"", 0},
+      {"-1", 0},
+      {"+80", 0},
+      {" 80", 0},
+      {"80 ", 0},
+      {"80abc", 0},
+      {"3128; DIRECT", 0},
+      {"8o", 0},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    int port = -7;
+    EXPECT_EQ(ReadPortText(text, port), expected != 0);
+    EXPECT_EQ(port, expected != 0 ? expected : -7);
+  }
+}
+
+// The scheme a text begins with, as the address reader tells a scheme from a
+// host and its port; and the address the browser is given for a web address,
+// typed with or without its scheme, as the requests fetch it.
+TEST(UrlWeb, SchemesAndWebAddressesAreReadAsTheRequestsReadThem) {
+  struct Case {
+    std::string Text;
+    const char* Scheme;
+    const char* Browser;
+  };
+  const Case cases[] = {
+      {"HTTP://Example.org/a b.html#t", "http", "http://example.org/a%20b.html#t"},
+      {"https://h:443/x", "https", "https://h/x"},
+      {"127.0.0.1:8080/news/index.html", "", "http://127.0.0.1:8080/news/index.html"},
+      {"localhost:8080", "", "http://localhost:8080/"},
+      {"news.example/\xE9t\xE9.html", "", "http://news.example/%C3%A9t%C3%A9.html"},
+      {"http:h/x", "http", "http://h/x"},
+      {"ftp://h/x", "ftp", ""},
+      {"mailto:a@b.c", "mailto", ""},
+      {"javascript:alert(1)", "javascript", ""},
+      {"File:///tmp/a.htm", "file", ""},
+      {"http://h:99999/", "http", ""},
+      {"http://bad host/", "http", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(UrlScheme(c.Text), c.Scheme);
+    EXPECT_EQ(WebUrlForBrowser(c.Text), c.Browser);
+  }
+  for (const char* scheme : {"http", "https"})
+    EXPECT_TRUE(IsWebScheme(scheme)) << scheme;
+  for (const char* scheme : {"", "ftp", "file", "HTTP", "httpx"})
+    EXPECT_FALSE(IsWebScheme(scheme)) << scheme;
+}
+
+// What a file link names: its escapes decoded, only the local host, and no
+// escape that is broken or makes a zero byte.
+TEST(FileUrl, PathsOfFileLinks) {
+  struct Case {
+    std::string url;
+    bool isFile;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"file:///tmp/a%20b/%2e%2E/c.htm", true, "/tmp/a b/../c.htm"},
+      {"FILE://localhost/x%25y", true, "/x%y"},
+      {"file://LocalHost/x", true, "/x"},
+      {"file:///opt/a#b?c", true, "/opt/a#b?c"},
+      {"file://example.org/x", false, ""},
+      {"file://", false, ""},
+      {"file:/x", false, ""},
+      {"http://h/x", false, ""},
+      {"file:///x%2", false, ""},
+      {"file:///x%zz", false, ""},
+      {"file:///x%00y", false, ""},
+      {std::string("file:///x\0/../y", 15), false, ""},
+  };
+  for (const Case& c : cases) {
+    AnsiString path = "left over";
+    const bool isFile = FileUrlPath(c.url, path);
+    EXPECT_EQ(isFile, c.isFile) << c.url;
+    EXPECT_EQ(isFile ? path : AnsiString(), c.path) << c.url;
+  }
+  EXPECT_EQ(FileUrlOf("/opt/welka tidor/cache/a#b%c\"d.htm"),
+            "file:///opt/welka%20tidor/cache/a%23b%25c%22d.htm");
+}
+
+// A folder's '#', '?' and '%' are parts of its name: the link of a path in it
+// reads back to that very path.
+TEST(FileUrl, LinkOfAPathReadsBackToIt) {
+  for (const char* path :
+       {"/opt/a#b/help.htm", "/opt/100%/x?y.htm", "/opt/%41%/\xE9t\xE9 d.htm", "/"}) {
+    SCOPED_TRACE(path);
+    AnsiString back;
+    ASSERT_TRUE(FileUrlPath(FileUrlOf(path), back));
+    EXPECT_EQ(back, path);
+  }
+}

@@ -49,6 +49,15 @@ TEST(Shell, OnlyWebAndFileLinksAreLaunchable) {
       {"http://example.com/news", true},
       {"HTTPS://example.com/", true},
       {"file:///home/u/cache/page00001.htm", true},
+      {"FILE://localhost/home/u/a%23b.htm", true},
+      // A file of another host would be fetched from it; a file link that
+      // names no path, or one with a broken escape, names no file at all.
+      {"file://example.org/share/page.htm", false},
+      {"file:page.htm", false},
+      {"file:///home/u/%zz.htm", false},
+      // A web address the requests could not read is none.
+      {"http://bad host/", false},
+      {"http://h:99999/", false},
       {"javascript:alert(1)", false},
       {"mailto:someone@example.com", false},
       {"ftp://example.com/", false},
