@@ -127,7 +127,7 @@ SourceDefinition DefinitionFromBlock(const AnsiString* block) {
   return definition;
 }
 
-// Each field is written whole: a NUL inside one is a byte like the others.
+// Each field is written whole, as one line.
 void WriteFields(FILE* file, std::initializer_list<AnsiString> fields) {
   for (const AnsiString& field : fields) {
     const AnsiString line = AsFileLine(field) + "\r\n";
@@ -206,8 +206,8 @@ void ReportTooLong(const TLineReader& reader, const AnsiString& fileName, TMessa
 
 // The data file to read, null when there is none to read. Whatever is
 // there but cannot be read (no permission, a folder, a pipe that would hold
-// the start for ever, text in UTF-16) is reported, and remembered so that
-// the save sets it aside.
+// the start for ever, text in UTF-16 or with a NUL byte) is reported, and
+// remembered so that the save sets it aside.
 FILE* OpenDataFile(const AnsiString& fileName, TMessageId what, AnsiString& unreadFile) {
   FILE* file = OpenTextFile(fileName);
   if (file || errno == ENOENT)
@@ -232,8 +232,8 @@ bool SaveFile(const AnsiString& fileName, AnsiString& unreadFile, TMessageId wha
 
 AnsiString AsFileLine(const AnsiString& text) {
   AnsiString line = text;
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
   return line;
 }
 

@@ -109,7 +109,8 @@ public:
 // shows.
 constexpr size_t MaxDataLineLength = 64u << 20;
 
-// The text as one line of a file: CR and LF become blanks.
+// The text as one line of a file: CR and LF become blanks, and so does a NUL,
+// which would make the file one that no reading takes (see OpenTextFile).
 AnsiString AsFileLine(const AnsiString& text);
 // A day count as "%lf" writes it in the C locale, whatever the user's locale:
 // fixed notation with six decimals.
