@@ -113,15 +113,9 @@ SourceDefinition DefinitionFromBlock(const AnsiString* block) {
   SourceDefinition definition;
   definition.url = Trim(block[1]);
   definition.name = Trim(block[2]);
-  bool* flags[] = {&definition.enabled,
-                   &definition.newsExtraction,
-                   &definition.noveltyDetection,
-                   &definition.keepChangeTrack,
-                   &definition.ignoreHtmlTags,
-                   &definition.ignoreDates,
-                   &definition.ignoreBigHexaNumbers};
-  for (int i = 0; i < 7; ++i)
-    *flags[i] = WithoutBlanksAndTabs(block[4 + i]) == "true";
+  const AnsiString* line = block + 4;
+  for (bool TSourceOptions::*flag : SourceFileFlags)
+    definition.*flag = WithoutBlanksAndTabs(*line++) == "true";
   definition.historyLength = ParseInteger(WithoutBlanksAndTabs(block[11]));
   definition.trackerCounter = ParseInteger(WithoutBlanksAndTabs(block[12]));
   return definition;
@@ -137,10 +131,8 @@ void WriteFields(FILE* file, std::initializer_list<AnsiString> fields) {
 
 void WriteSourceBlock(FILE* file, const NewsSource& source) {
   WriteFields(file, {"----", source.url, source.name, source.note});
-  for (bool flag :
-       {source.enabled, source.newsExtraction, source.noveltyDetection, source.keepChangeTrack,
-        source.ignoreHtmlTags, source.ignoreDates, source.ignoreBigHexaNumbers})
-    std::fprintf(file, "%s\r\n", BooleanText(flag));
+  for (bool TSourceOptions::*flag : SourceFileFlags)
+    std::fprintf(file, "%s\r\n", BooleanText(source.*flag));
   const long counter = source.pageTracker ? source.pageTracker->GetCopyCounter() : 0;
   std::fprintf(file, "%d\r\n%ld\r\n", source.historyLength, counter);
 }

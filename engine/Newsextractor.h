@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Sourceoptions.h"
 #include "platform/rtl/Sysutils.h"
 
 class CDataMatcher;
@@ -14,17 +15,9 @@ class NewsSource;
 class NewsUpdater;
 
 // The record from which the list creates a source.
-struct SourceDefinition {
+struct SourceDefinition : TSourceOptions {
   AnsiString name;
   AnsiString url;
-  bool enabled = false;
-  bool newsExtraction = true;
-  bool noveltyDetection = false;
-  bool keepChangeTrack = true;
-  bool ignoreHtmlTags = true;
-  bool ignoreDates = true;
-  bool ignoreBigHexaNumbers = true;
-  int32_t historyLength = 3;
   int32_t trackerCounter = 0; // page copies stored so far; numbering goes on from it
 };
 
