@@ -4,7 +4,7 @@
 // so that a failed write leaves the old one. A file that is there but cannot
 // be read (a file in UTF-16 or holding a NUL byte among them) reads as empty,
 // and is never written over: a write would rebuild it from nothing. A NUL
-// byte of a value is written as a blank, so that no write makes the file one
+// byte in a line written becomes a blank, so that no write makes the file one
 // that cannot be read.
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Stringlist.h"

@@ -2,8 +2,8 @@
 // its three data files by exactly one rename of a temporary file that was
 // synced to the disk first, and syncs the folder after it, so that neither a
 // kill nor a power cut leaves a file that is neither the old nor the new one;
-// and a start removes the temporary files that a killed save left, and only
-// those.
+// page copies on a folder that cannot be synced or a disk that is full; and a
+// start removes the temporary files that a killed save left, and only those.
 #include "tests/app/x11/ProgramFixture.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/NginxServer.h"

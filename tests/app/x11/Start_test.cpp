@@ -1,8 +1,9 @@
 // What a start makes of data files it cannot hold: a news file of one line of
 // a gigabyte is reported and set aside, not read into memory; a settings file
-// in UTF-16 is reported and kept as it is; a UTF-8 byte-order mark before a
-// data file's first line is passed over; a start that fails ends with a code
-// that says so.
+// in UTF-16 is reported and kept as it is; a sources or news file holding a
+// NUL byte is reported and set aside; a UTF-8 byte-order mark before a data
+// file's first line is passed over; a start that fails ends with a code that
+// says so.
 #include "tests/app/x11/ProgramFixture.h"
 
 #include <gtest/gtest.h>
