@@ -113,21 +113,15 @@ SourceDefinition DefinitionFromBlock(const AnsiString* block) {
   SourceDefinition definition;
   definition.url = Trim(block[1]);
   definition.name = Trim(block[2]);
-  bool* flags[] = {&definition.enabled,
-                   &definition.newsExtraction,
-                   &definition.noveltyDetection,
-                   &definition.keepChangeTrack,
-                   &definition.ignoreHtmlTags,
-                   &definition.ignoreDates,
-                   &definition.ignoreBigHexaNumbers};
-  for (int i = 0; i < 7; ++i)
-    *flags[i] = WithoutBlanksAndTabs(block[4 + i]) == "true";
+  const AnsiString* line = block + 4;
+  for (bool TSourceOptions::*flag : SourceFileFlags)
+    definition.*flag = WithoutBlanksAndTabs(*line++) == "true";
   definition.historyLength = ParseInteger(WithoutBlanksAndTabs(block[11]));
   definition.trackerCounter = ParseInteger(WithoutBlanksAndTabs(block[12]));
   return definition;
 }
 
-// Each field is written whole: a NUL inside one is a byte like the others.
+// Each field is written whole, as one line.
 void WriteFields(FILE* file, std::initializer_list<AnsiString> fields) {
   for (const AnsiString& field : fields) {
     const AnsiString line = AsFileLine(field) + "\r\n";
@@ -137,10 +131,8 @@ void WriteFields(FILE* file, std::initializer_list<AnsiString> fields) {
 
 void WriteSourceBlock(FILE* file, const NewsSource& source) {
   WriteFields(file, {"----", source.url, source.name, source.note});
-  for (bool flag :
-       {source.enabled, source.newsExtraction, source.noveltyDetection, source.keepChangeTrack,
-        source.ignoreHtmlTags, source.ignoreDates, source.ignoreBigHexaNumbers})
-    std::fprintf(file, "%s\r\n", BooleanText(flag));
+  for (bool TSourceOptions::*flag : SourceFileFlags)
+    std::fprintf(file, "%s\r\n", BooleanText(source.*flag));
   const long counter = source.pageTracker ? source.pageTracker->GetCopyCounter() : 0;
   std::fprintf(file, "%d\r\n%ld\r\n", source.historyLength, counter);
 }
@@ -206,8 +198,8 @@ void ReportTooLong(const TLineReader& reader, const AnsiString& fileName, TMessa
 
 // The data file to read, null when there is none to read. Whatever is
 // there but cannot be read (no permission, a folder, a pipe that would hold
-// the start for ever, text in UTF-16) is reported, and remembered so that
-// the save sets it aside.
+// the start for ever, text in UTF-16 or with a NUL byte) is reported, and
+// remembered so that the save sets it aside.
 FILE* OpenDataFile(const AnsiString& fileName, TMessageId what, AnsiString& unreadFile) {
   FILE* file = OpenTextFile(fileName);
   if (file || errno == ENOENT)
@@ -232,8 +224,8 @@ bool SaveFile(const AnsiString& fileName, AnsiString& unreadFile, TMessageId wha
 
 AnsiString AsFileLine(const AnsiString& text) {
   AnsiString line = text;
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
   return line;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Sourceoptions.h"
 #include "platform/rtl/Sysutils.h"
 
 class CDataMatcher;
@@ -14,17 +15,9 @@ class NewsSource;
 class NewsUpdater;
 
 // The record from which the list creates a source.
-struct SourceDefinition {
+struct SourceDefinition : TSourceOptions {
   AnsiString name;
   AnsiString url;
-  bool enabled = false;
-  bool newsExtraction = true;
-  bool noveltyDetection = false;
-  bool keepChangeTrack = true;
-  bool ignoreHtmlTags = true;
-  bool ignoreDates = true;
-  bool ignoreBigHexaNumbers = true;
-  int32_t historyLength = 3;
   int32_t trackerCounter = 0; // page copies stored so far; numbering goes on from it
 };
 
@@ -109,7 +102,8 @@ public:
 // shows.
 constexpr size_t MaxDataLineLength = 64u << 20;
 
-// The text as one line of a file: CR and LF become blanks.
+// The text as one line of a file: CR and LF become blanks, and so does a NUL,
+// which would make the file one that no reading takes (see OpenTextFile).
 AnsiString AsFileLine(const AnsiString& text);
 // A day count as "%lf" writes it in the C locale, whatever the user's locale:
 // fixed notation with six decimals.

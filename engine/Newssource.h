@@ -13,6 +13,7 @@
 #include "engine/Htmlnoveltydetector.h"
 #include "engine/Newsdata.h"
 #include "engine/Smartparser.h"
+#include "engine/Sourceoptions.h"
 #include "platform/rtl/Sysutils.h"
 
 class CHttpProxyConfig;
@@ -49,7 +50,7 @@ public:
 
 using TNewsList = std::vector<std::unique_ptr<NewsData>>;
 
-class NewsSource {
+class NewsSource : public TSourceOptions {
 public:
   static constexpr int RequestTimeOutMs = 60000;
   // The mode bits of DetectNews: below the top level, bit 1 lets tables and
@@ -115,19 +116,11 @@ public:
   std::unique_ptr<CNoveltyDetector> pageTracker;
   std::unique_ptr<CNoveltyDetector> changeGate;
   AnsiString url;
-  bool newsExtraction = true;
-  bool noveltyDetection = false;
-  bool keepChangeTrack = true;
-  bool ignoreHtmlTags = true;
-  bool ignoreDates = true;
-  bool ignoreBigHexaNumbers = true;
-  int32_t historyLength = 3;
   AnsiString name;
   AnsiString note;
   TNewsList news;       // oldest first
   TNewsList candidates; // found by the running detection pass
   AnsiString pageText;
-  bool enabled = false;
   TDateTime lastRequest = 0;
 
 private:

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <utility>
 
 #include "platform/rtl/Messages.h"
 
@@ -70,9 +71,12 @@ bool ReportSave(TMessageId what, const AnsiString& fileName, TSafeWrite outcome)
 void ReportCopySave(const AnsiString& fileName, TSafeWrite outcome) {
   if (outcome == TSafeWrite::NoFolderSync)
     NoteFolderWithoutSync(fileName);
-  if (outcome != TSafeWrite::Unsynced)
+  if (outcome == TSafeWrite::Durable || outcome == TSafeWrite::NoFolderSync)
     return;
+  // A folder that fills up fails every copy after: the first one tells.
+  const TMessageId message =
+      outcome == TSafeWrite::Unsynced ? msgCopiesUnsynced : msgCopyNotWritten;
   const AnsiString folder = FolderOfSaved(fileName);
-  if (FirstTime(folder))
-    ShowReport(MessageText(msgCopiesUnsynced, {folder}), msgError);
+  if (FirstTime(std::make_pair(message, folder)))
+    ShowReport(MessageText(message, {folder}), msgError);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What the user is told of the program's saves, in the program's language:
 // a save that failed in an error box; a file system that syncs no folder in
-// one warning per file system and run; page copies whose folder could not be
-// synced in one warning per folder and run. The boxes go through MessageBox,
-// to the windows or, without them, to standard error.
+// one warning per file system and run; page copies that could not be written,
+// and those whose folder could not be synced, in one error of each per folder
+// and run. The boxes go through MessageBox, to the windows or, without them,
+// to standard error.
 #include "platform/rtl/Fileutils.h"
 #include "resources/Messagestrings.h"
 
@@ -18,7 +19,7 @@ AnsiString SaveFailureText(TMessageId what, const AnsiString& fileName, TSafeWri
 // Tells of a data file's save; true when it counts as saved: on the disk, or
 // in place on a file system that syncs no folder.
 bool ReportSave(TMessageId what, const AnsiString& fileName, TSafeWrite outcome);
-// Tells of a page copy's save. A copy that could not be written is no news
-// to the user (the item links the page itself); one in place that may not
-// survive a power cut is.
+// Tells of a page copy's save: one that could not be written (its page
+// change is listed without a copy), or one in place that may not survive a
+// power cut.
 void ReportCopySave(const AnsiString& fileName, TSafeWrite outcome);

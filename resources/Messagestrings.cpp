@@ -34,6 +34,9 @@ const TStringResource kEnglish[] = {
                            "last saves."},
     {msgCopiesUnsynced, "The page copies in the folder '%1' could not be synced to the disk: a "
                         "power cut may still lose them."},
+    {msgCopyNotWritten, "A page copy could not be written in the folder '%1'; the disk may be "
+                        "full. Page changes are still listed, but those whose copy could not be "
+                        "written have no link to one."},
     {msgThreadRefused, "The system refused a thread that the windows need; the program cannot "
                        "run."},
 };
@@ -71,6 +74,10 @@ const TStringResource kFrench[] = {
     {French + msgCopiesUnsynced,
      "Les copies de pages du dossier '%1' n'ont pas pu \352tre synchronis\351es sur le disque : "
      "une coupure de courant peut encore les faire perdre."},
+    {French + msgCopyNotWritten,
+     "Une copie de page n'a pas pu \352tre \351crite dans le dossier '%1' ; le disque est "
+     "peut-\352tre plein. Les changements de pages restent list\351s, mais ceux dont la copie "
+     "n'a pas pu \352tre \351crite n'ont pas de lien vers elle."},
     {French + msgThreadRefused, "Le syst\350me a refus\351 un thread dont les fen\352tres ont "
                                 "besoin ; le programme ne peut pas fonctionner."},
 };

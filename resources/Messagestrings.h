@@ -1,11 +1,11 @@
 #pragma once
 // The program's own messages, which the windows' texts do not hold: what it
 // tells of its files at the start and at a close, its warnings of folders it
-// cannot sync and of a thread the system refused. English at ids 300 to 319,
-// French at 1300 to 1319, Windows-1252 text with %1, %2, ... where the
-// arguments go. The engine reports through them too, so they live apart from
-// the windows' texts and follow a language of their own that the program sets
-// with its language setting.
+// cannot sync or write page copies to and of a thread the system refused.
+// English at ids 300 to 319, French at 1300 to 1319, Windows-1252 text with
+// %1, %2, ... where the arguments go. The engine reports through them too, so
+// they live apart from the windows' texts and follow a language of their own
+// that the program sets with its language setting.
 #include "platform/rtl/Sysutils.h"
 
 #include <cstdint>
@@ -28,6 +28,7 @@ enum TMessageId : unsigned {
   msgSettingsUnreadable,
   msgFolderWithoutSync,
   msgCopiesUnsynced,
+  msgCopyNotWritten,
   msgThreadRefused,
 };
 

@@ -3,6 +3,7 @@
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Textfiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -125,8 +126,8 @@ bool ParseInteger(const AnsiString& text, int& result) {
 }
 
 // The file's lines; false when a file is there but cannot be read whole (no
-// permission, a folder, a device, a failing read, text in UTF-16). A missing
-// file has none.
+// permission, a folder, a device, a failing read, text in UTF-16 or with a NUL
+// byte). A missing file has none.
 bool ReadLines(const AnsiString& fileName, std::vector<AnsiString>& lines) {
   lines.clear();
   FILE* file = OpenTextFile(fileName);
@@ -209,7 +210,8 @@ void TMemIniFile::Change(const std::function<bool(Lines&)>& edit) {
 
 void TCustomIniFile::Store(const Lines& lines) const {
   const auto write = [&lines](FILE* file) {
-    for (const auto& line : lines) {
+    for (AnsiString line : lines) {
+      std::replace(line.begin(), line.end(), '\0', ' ');
       std::fwrite(line.data(), 1, line.size(), file);
       std::fputs("\r\n", file);
     }

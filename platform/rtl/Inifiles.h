@@ -2,8 +2,10 @@
 // Settings files of sections and key=value lines. Sections and keys compare
 // without regard to case; the file is rewritten whole through a temporary file
 // so that a failed write leaves the old one. A file that is there but cannot
-// be read (a file in UTF-16 among them) reads as empty, and is never written
-// over: a write would rebuild it from nothing.
+// be read (a file in UTF-16 or holding a NUL byte among them) reads as empty,
+// and is never written over: a write would rebuild it from nothing. A NUL
+// byte in a line written becomes a blank, so that no write makes the file one
+// that cannot be read.
 #include "platform/rtl/Fileutils.h"
 #include "platform/rtl/Stringlist.h"
 
@@ -37,8 +39,8 @@ public:
   int ReadInteger(const AnsiString& section, const AnsiString& ident, int defaultValue) const;
   bool ReadBool(const AnsiString& section, const AnsiString& ident, bool defaultValue) const;
   // True when a file is there but cannot be read whole (no permission, a
-  // folder, a failing read, text in UTF-16); a missing file is not
-  // unreadable.
+  // folder, a failing read, text in UTF-16 or with a NUL byte); a missing
+  // file is not unreadable.
   virtual bool Unreadable() const = 0;
 
   // Raise EIniFileException when the file cannot be read or rewritten.

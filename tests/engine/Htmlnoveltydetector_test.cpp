@@ -205,20 +205,32 @@ TEST_F(NoveltyDetector, UrlsApartByAnUnderscoreNeverShareACopy) {
 }
 
 // A copy is written whole through a temporary file or not at all: on a full
-// disk no copy, empty or cut, is left under the copy's name, the last copy
-// path names none, and the number goes to the next copy.
+// disk no file, empty or cut, is left in the folder, the last copy path names
+// none, and the number goes to the next copy. One box of the run tells of the
+// folder, however many copies fail there.
 TEST_F(NoveltyDetector, ACopyThatCannotBeWrittenLeavesNoFileAndNoPath) {
   CNoveltyDetector detector("http://h/p.html", true, false, false, false);
   const std::string folder = Dir.File("cache") + "/";
   const std::string first = folder + detector.GetFileName() + "00001.htm";
+  static std::vector<std::string> boxes;
+  SetMessageBoxHook([](const char* text, const char* caption, int) {
+    boxes.push_back(std::string(caption) + ": " + text);
+    return IDOK;
+  });
   {
     // Every write past the first bytes fails, as on a full disk.
     TFileSizeLimit full(16);
-    ASSERT_TRUE(detector.IsNew("<p>" + std::string(100000, 'x') + "</p>"));
+    for (const char* page : {"one", "two"})
+      EXPECT_TRUE(detector.IsNew("<p>" + std::string(100000, 'x') + page + "</p>"));
   }
-  EXPECT_FALSE(FileExists(first));
+  SetMessageBoxHook(nullptr);
+  EXPECT_EQ(FindFiles(folder, "*"), std::vector<AnsiString>{});
   EXPECT_EQ(detector.GetLastCopyPath(), "");
   EXPECT_EQ(detector.GetCopyCounter(), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].starts_with("Error: A page copy could not be written in the folder '" +
+                                   Dir.File("cache") + "'; the disk may be full."))
+      << boxes[0];
 
   ASSERT_TRUE(detector.IsNew("<p>two</p>"));
   EXPECT_EQ(detector.GetLastCopyPath(), first);

@@ -2,11 +2,11 @@
 // and news files on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -436,6 +436,15 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
       // What an editor makes of the file when told to save it in UTF-16.
       {"sources file in UTF-16, little-endian", std::string("\xFF\xFES\0o\0u\0", 8), notRead, true},
       {"sources file in UTF-16, big-endian", std::string("\xFE\xFF\0S\0o\0u", 8), notRead, true},
+      {"sources file in UTF-16 without a mark, little-endian", std::string("S\0o\0u\0", 6), notRead,
+       true},
+      {"sources file in UTF-16 without a mark, big-endian", std::string("\0S\0o\0u", 6), notRead,
+       true},
+      // The file reads well up to the NUL: none of it is taken.
+      {"a NUL in a block",
+       Header + Block("http://127.0.0.1/a.html", "a") +
+           Block("http://127.0.0.1/b.html", std::string("b\0", 2)),
+       notRead, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -506,19 +515,33 @@ TEST_F(NewsExtractorTest, FilesNotLoadedWholeAreSetAsideNotOverwritten) {
   EXPECT_EQ(ReadFileBytes(news + ".unread"), "earlier");
   EXPECT_EQ(ReadFileBytes(news + ".unread2"), orphan);
 
-  // A news file that cannot be read is set aside too, not saved over.
-  const std::string unreadable = dir.File("u.ndt");
-  ASSERT_EQ(symlink("u.ndt", unreadable.c_str()), 0);
-  Boxes.clear();
-  list.LoadNews(unreadable, nullptr);
-  EXPECT_EQ(list.SaveNews(unreadable), 0);
-  EXPECT_EQ(Boxes,
-            (std::vector<std::string>{"Error: The news file '" + unreadable +
-                                          "' could not be read; the program runs without it.",
-                                      "Warning: The news file '" + unreadable +
-                                          "' could not be read whole; it is kept as '" +
-                                          unreadable + ".unread'."}));
-  EXPECT_TRUE(std::filesystem::is_symlink(unreadable + ".unread"));
+  // A news file that cannot be read, or that holds a NUL byte as no 8-bit
+  // text does, is told of at the load and set aside too, not saved over.
+  const std::string withNul = NewsItem("a", Now(), std::string("nul\0here", 8));
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link to itself" : "a NUL in a headline");
+    TTempDir files;
+    const std::string unreadable = files.File("u.ndt");
+    if (link)
+      ASSERT_EQ(symlink("u.ndt", unreadable.c_str()), 0);
+    else
+      files.Write("u.ndt", withNul);
+    Boxes.clear();
+    list.ClearAllNews();
+    list.LoadNews(unreadable, nullptr);
+    EXPECT_EQ(list.GetSource(0)->GetNewsCount(), 0);
+    EXPECT_EQ(list.SaveNews(unreadable), 0);
+    EXPECT_EQ(Boxes,
+              (std::vector<std::string>{"Error: The news file '" + unreadable +
+                                            "' could not be read; the program runs without it.",
+                                        "Warning: The news file '" + unreadable +
+                                            "' could not be read whole; it is kept as '" +
+                                            unreadable + ".unread'."}));
+    if (link)
+      EXPECT_TRUE(std::filesystem::is_symlink(unreadable + ".unread"));
+    else
+      EXPECT_EQ(ReadFileBytes(unreadable + ".unread"), withNul);
+  }
 }
 
 // A UTF-8 byte-order mark that an editor put before the first line is no part
@@ -627,10 +650,11 @@ TEST_F(NewsExtractorTest, NewsFileRoundTripKeepsHeadlinesAndCleansDates) {
   EXPECT_EQ(loaded.GetSource(0)->GetNewsCount(), 2);
 }
 
-// A NUL inside a field is a byte of it: a source's name, URL, headline, link
-// and date text are saved whole and read back whole, so that the items still
-// find their source after a restart.
-TEST_F(NewsExtractorTest, FieldsWithANulAreSavedAndLoadedWhole) {
+// A NUL inside a field, which would make the file one that cannot be read,
+// is saved as a blank: a source's name, URL, headline, link and date text
+// are read back with the rest of them, and the items still find their source
+// after a restart.
+TEST_F(NewsExtractorTest, FieldsWithANulAreSavedWithABlankInItsPlace) {
   using namespace std::string_literals;
   SourceDefinition definition = Definition("Be\0ta"s);
   definition.url = "http://127.0.0.1/a\0b.html"s;
@@ -643,18 +667,24 @@ TEST_F(NewsExtractorTest, FieldsWithANulAreSavedAndLoadedWhole) {
   ASSERT_TRUE(list.SaveSources(sources));
   ASSERT_EQ(list.SaveNews(news), 0);
 
+  for (const std::string& file : {sources, news})
+    EXPECT_EQ(ReadFileBytes(file).find('\0'), std::string::npos) << file;
+
   NewsExtractor loaded(nullptr);
   ASSERT_TRUE(loaded.LoadSources(sources));
   ASSERT_EQ(loaded.GetSourceCount(), 1);
-  EXPECT_EQ(loaded.GetSource(0)->name, "Be\0ta"s);
-  EXPECT_EQ(loaded.GetSource(0)->url, "http://127.0.0.1/a\0b.html"s);
+  EXPECT_EQ(loaded.GetSource(0)->name, "Be ta");
+  EXPECT_EQ(loaded.GetSource(0)->url, "http://127.0.0.1/a b.html");
   CDataMatcher matcher;
   loaded.LoadNews(news, &matcher);
   ASSERT_EQ(loaded.GetSource(0)->GetNewsCount(), 1) << "the item lost its source";
   const NewsData* item = loaded.GetSource(0)->GetNews(0);
-  EXPECT_EQ(item->headline, "head\0line"s);
-  EXPECT_EQ(item->link, "http://h/\0x"s);
-  EXPECT_EQ(item->dateText, source->GetNews(0)->dateText);
+  EXPECT_EQ(item->headline, "head line");
+  EXPECT_EQ(item->link, "http://h/ x");
+  std::string dateText = source->GetNews(0)->dateText;
+  std::replace(dateText.begin(), dateText.end(), '\0', ' ');
+  EXPECT_EQ(item->dateText, dateText);
+  EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
 
 TEST_F(NewsExtractorTest, LoadingDropsOldItemsAndItemsOfUnknownSources) {
@@ -706,10 +736,9 @@ TEST_F(NewsExtractorTest, ALineLongerThanAnyFieldMakesTheFileUnreadable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     TTempDir files;
-    const std::string path = files.Write("data", c.Before);
-    // A line of NULs, one byte too long, stored without taking the disk.
-    std::filesystem::resize_file(path, c.Before.size() + MaxDataLineLength + 1);
-    std::ofstream(path, std::ios::binary | std::ios::app) << "\r\n" + c.After;
+    // A line one byte too long.
+    const std::string path =
+        files.Write("data", c.Before + std::string(MaxDataLineLength + 1, 'x') + "\r\n" + c.After);
     const auto size = std::filesystem::file_size(path);
     Boxes.clear();
     NewsExtractor loaded(nullptr);

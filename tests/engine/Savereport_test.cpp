@@ -33,7 +33,9 @@ protected:
 
 // A file system that syncs no folder is told of once, whichever file and
 // folder of it a save meets first, and the save counts; page copies that a
-// failing disk could not sync are told of once per folder, as an error.
+// failing disk could not sync, and page copies that could not be written (a
+// full disk fails every one after the first), are told of once per folder
+// each, as errors.
 TEST_F(SaveReport, EachWarningIsToldOnceForTheRun) {
   dir.Write("a/x", "");
   dir.Write("b/y", "");
@@ -41,7 +43,13 @@ TEST_F(SaveReport, EachWarningIsToldOnceForTheRun) {
     EXPECT_TRUE(ReportSave(msgNewsFile, dir.File(file), TSafeWrite::NoFolderSync)) << file;
   for (const char* file : {"a/x", "a/x", "b/y"})
     ReportCopySave(dir.File(file), TSafeWrite::Unsynced);
-  ReportCopySave(dir.File("b/y"), TSafeWrite::OldKept);
+  for (const char* file : {"b/y", "b/new", "a/new", "a/x", "b/y"})
+    ReportCopySave(dir.File(file), TSafeWrite::OldKept);
+  const auto notWritten = [this](const char* folder) {
+    return "Error: A page copy could not be written in the folder '" + dir.File(folder) +
+           "'; the disk may be full. Page changes are still listed, but those whose copy could "
+           "not be written have no link to one.";
+  };
   EXPECT_EQ(Boxes, (std::vector<std::string>{
                        "Warning: The folder '" + dir.File("a") +
                            "' cannot be synced to the disk: its file system does not offer it. "
@@ -49,7 +57,18 @@ TEST_F(SaveReport, EachWarningIsToldOnceForTheRun) {
                        "Error: The page copies in the folder '" + dir.File("a") +
                            "' could not be synced to the disk: a power cut may still lose them.",
                        "Error: The page copies in the folder '" + dir.File("b") +
-                           "' could not be synced to the disk: a power cut may still lose them."}));
+                           "' could not be synced to the disk: a power cut may still lose them.",
+                       notWritten("b"), notWritten("a")}));
+
+  Boxes.clear();
+  SetMessageLanguage(1000);
+  ReportCopySave(dir.File("c/z"), TSafeWrite::OldKept);
+  EXPECT_EQ(Boxes, std::vector<std::string>{
+                       "Erreur: Une copie de page n'a pas pu \352tre \351crite dans le dossier '" +
+                       dir.File("c") +
+                       "' ; le disque est peut-\352tre plein. Les changements de pages restent "
+                       "list\351s, mais ceux dont la copie n'a pas pu \352tre \351crite n'ont "
+                       "pas de lien vers elle."});
 }
 
 // A failed save says what it left, in the language set: a base with no

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,16 @@ int RunAsNobody(const std::function<int()>& body) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
     return -1;
   return WEXITSTATUS(status);
+}
+
+bool MountSmallDisk(const std::string& folder, unsigned long bytes) {
+  // The namespace starts with the test's own mounts as peers: made private,
+  // the disk mounted below stays out of the test's view.
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return false;
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=755";
+  return ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
 }
 
 TFileSizeLimit::TFileSizeLimit(off_t limit) {

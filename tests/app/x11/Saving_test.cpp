@@ -2,11 +2,12 @@
 // its three data files by exactly one rename of a temporary file that was
 // synced to the disk first, and syncs the folder after it, so that neither a
 // kill nor a power cut leaves a file that is neither the old nor the new one;
-// and a start removes the temporary files that a killed save left, and only
-// those.
+// page copies on a folder that cannot be synced or a disk that is full; and a
+// start removes the temporary files that a killed save left, and only those.
 #include "tests/app/x11/ProgramFixture.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/Privileges.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,107 @@ TEST_F(Saving, AFolderThatCannotBeSyncedKeepsEveryPageCopy) {
         linked.insert(line.substr(7, line.find_last_not_of('\r') - 6));
     EXPECT_EQ(linked, std::set<std::string>(kept.begin(), kept.end()))
         << "the page-change items do not link their copies";
+    EXPECT_NE(ReadFileBytes(folder.File("welkatidor.NSC")).find("\r\n2\r\n"), std::string::npos)
+        << "the copy counter is not saved";
+  }
+}
+
+// The links of the page-change items of a news file, in its order; "" for an
+// item without one.
+std::vector<std::string> PageChangeLinks(const std::string& newsFile) {
+  std::vector<std::string> lines;
+  std::istringstream news(ReadFileBytes(newsFile));
+  for (std::string line; std::getline(news, line);)
+    lines.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+  std::vector<std::string> links;
+  for (size_t item = 0; item + 6 <= lines.size(); item += 6)
+    if (lines[item + 4] == "1")
+      links.push_back(lines[item + 3]);
+  return links;
+}
+
+// On a disk that fills up, a page copy that no longer fits is told of once for
+// its folder and the run, in the program's language, and leaves nothing in the
+// folder, not even a part of itself; each change is listed all the same, the
+// ones without a copy without a link, and once a copy fits again it is kept
+// and linked under the next number.
+TEST_F(Saving, PageCopiesOnAFullDiskAreToldOfOnceAndLeaveNothingBehind) {
+  TTempDir pages;
+  TNginxOptions options;
+  options.DocumentRoot = pages.Path();
+  TNginxServer nginx(options);
+  const std::string cache = folder.File("cache");
+  // Four pages of the disk's memory: the small pages fit in one each, the
+  // large ones in none of what is left.
+  constexpr unsigned long DiskSize = 4 * 4096;
+  const std::string small = DatedTablePage("harbour", 3), smallAgain = DatedTablePage("harbour", 5);
+  const std::string large = DatedTablePage("harbour", 200), larger = DatedTablePage("harbour", 250);
+  ASSERT_LT(smallAgain.size(), 4096u);
+  ASSERT_GT(large.size(), DiskSize);
+  // Whether nginx has answered with the page of that size.
+  const auto served = [&](const std::string& page) {
+    return nginx.AccessLog().find("\" 200 " + std::to_string(page.size()) + " ") !=
+           std::string::npos;
+  };
+  struct Case {
+    const char* Language;
+    const char* Title;
+    bool Whole; // on to the end, or up to the box
+  };
+  for (const Case& c : {Case{"0", "Error", true}, Case{"1000", "Erreur", false}}) {
+    SCOPED_TRACE(c.Title);
+    fs::remove_all(cache);
+    fs::create_directory(cache);
+    fs::remove(folder.File("welkatidor.NDT"));
+    pages.Write("page.html", small);
+    WriteFirstRunSettings(
+        folder, "[Request]\r\nTimeOut=1\r\n[Misc]\r\nLanguage=" + std::string(c.Language) + "\r\n");
+    folder.Write("welkatidor.NSC",
+                 "Source definition version 1.020b\r\n1.020b\r\n\r\n\r\n----\r\n" +
+                     nginx.Url("page.html") +
+                     "\r\nTracked\r\n\r\ntrue\r\ntrue\r\ntrue\r\ntrue\r\n"
+                     "true\r\ntrue\r\ntrue\r\n3\r\n0\r\n");
+    TProgram program(Exe(), display, {}, [&] { return MountSmallDisk(cache, DiskSize); });
+    const unsigned long window = VisibleWindow(display, "Welka Tidor");
+    ASSERT_NE(window, 0u) << "exit code " << program.Wait(0ms) << " (125: no disk mounted) "
+                          << ReadFileBytes(folder.File("program.log"));
+    // The folder as the program sees it, on its disk.
+    const fs::path disk = "/proc/" + std::to_string(program.Pid()) + "/root" + cache;
+    const auto copies = [&] {
+      std::vector<std::string> names;
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(disk, error))
+        names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return copies().size() == 1; })) << copies().size();
+    const std::string firstCopy = copies()[0];
+
+    pages.Write("page.html", large);
+    const unsigned long box = VisibleWindow(display, c.Title);
+    ASSERT_NE(box, 0u) << "no box tells that the copy could not be written";
+    PhotographPainted(display, box, std::string("copy-not-written-") + c.Language + ".png");
+    AskToClose(display, box);
+    ASSERT_TRUE(NoVisibleWindow(display, c.Title));
+    if (!c.Whole) {
+      EXPECT_EQ(CloseByWindowManager(program, display, window), 0);
+      continue;
+    }
+    pages.Write("page.html", larger);
+    ASSERT_TRUE(WaitUntil([&] { return served(larger); })) << nginx.AccessLog();
+    pages.Write("page.html", smallAgain);
+    ASSERT_TRUE(WaitUntil([&] { return copies().size() == 2; })) << "no copy once one fits";
+    EXPECT_TRUE(VisibleWindows(display, c.Title).empty()) << "a second box for the folder";
+    const std::vector<std::string> kept = copies();
+    EXPECT_EQ(kept[0], firstCopy);
+    EXPECT_EQ(ReadFileBytes((disk / kept[0]).string()), small);
+    EXPECT_EQ(ReadFileBytes((disk / kept[1]).string()), smallAgain);
+    ASSERT_EQ(CloseByWindowManager(program, display, window), 0)
+        << "the close did not end (a box?) " << ReadFileBytes(folder.File("program.log"));
+    const std::string link = "file://" + cache + "/";
+    EXPECT_EQ(PageChangeLinks(folder.File("welkatidor.NDT")),
+              (std::vector<std::string>{link + kept[0], "", "", link + kept[1]}));
     EXPECT_NE(ReadFileBytes(folder.File("welkatidor.NSC")).find("\r\n2\r\n"), std::string::npos)
         << "the copy counter is not saved";
   }

@@ -1,8 +1,9 @@
 // What a start makes of data files it cannot hold: a news file of one line of
 // a gigabyte is reported and set aside, not read into memory; a settings file
-// in UTF-16 is reported and kept as it is; a UTF-8 byte-order mark before a
-// data file's first line is passed over; a start that fails ends with a code
-// that says so.
+// in UTF-16 is reported and kept as it is; a sources or news file holding a
+// NUL byte is reported and set aside; a UTF-8 byte-order mark before a data
+// file's first line is passed over; a start that fails ends with a code that
+// says so.
 #include "tests/app/x11/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -77,36 +78,88 @@ TEST_F(Start, TheWindowAnswersWithHeadlinesOfMegabytes) {
   EXPECT_EQ(SavedItemsOf(folder, "Source 1"), Items);
 }
 
-// The text in UTF-16 with its byte-order mark, as an editor saves it when told
-// to: each character of the 7-bit text in two bytes.
-std::string Utf16(const std::string& text, bool littleEndian) {
-  std::string coded = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+// The text in UTF-16, as an editor saves it when told to: each character of
+// the 7-bit text in two bytes, after a byte-order mark unless it is told to
+// leave it out.
+std::string Utf16(const std::string& text, bool littleEndian, bool marked = true) {
+  std::string coded = !marked ? "" : littleEndian ? "\xFF\xFE" : "\xFE\xFF";
   for (char c : text)
     coded += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
   return coded;
 }
 
-// A settings file saved in UTF-16 is told of at the start and left as it is:
-// the close saves the other files, never that one.
+// A settings file saved in UTF-16, with its byte-order mark or without, is
+// told of at the start and left as it is: the close saves the other files,
+// never that one.
 TEST_F(Start, ASettingsFileInUtf16IsReportedAndKept) {
-  for (bool littleEndian : {true, false}) {
-    SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
+  struct Case {
+    const char* Name;
+    bool LittleEndian;
+    bool Marked;
+  };
+  for (const Case& c : {Case{"le", true, true}, Case{"be", false, true},
+                        Case{"le-unmarked", true, false}, Case{"be-unmarked", false, false}}) {
+    SCOPED_TRACE(c.Name);
     fs::remove(folder.File("program.log"));
     fs::remove(folder.File("welkatidor.NDT"));
     const std::string settings =
-        Utf16("[Misc]\r\nLanguage=1\r\n[Main.Window]\r\nLeft=10\r\n", littleEndian);
+        Utf16("[Misc]\r\nLanguage=1\r\n[Main.Window]\r\nLeft=10\r\n", c.LittleEndian, c.Marked);
     folder.Write("welkatidor.INI", settings);
     TProgram program(Exe(), display);
     // The box comes before the window.
     const unsigned long box = VisibleWindow(display, "Error");
     ASSERT_NE(box, 0u) << ReadFileBytes(folder.File("program.log"));
-    PhotographPainted(display, box, "settings-utf16.png");
+    PhotographPainted(display, box, std::string("settings-utf16-") + c.Name + ".png");
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(Patience), 0);
     const std::string log = ReadFileBytes(folder.File("program.log"));
     EXPECT_NE(log.find("could not be read"), std::string::npos) << log;
     EXPECT_EQ(ReadFileBytes(folder.File("welkatidor.INI")), settings);
     EXPECT_TRUE(fs::is_regular_file(folder.File("welkatidor.NDT"))) << "the close saved nothing";
+  }
+}
+
+// A sources or news file that holds a NUL byte, as no 8-bit text does, is told
+// of at the start and loaded not at all; the close sets it aside as it was,
+// says so, and writes the list in its place.
+TEST_F(Start, ADataFileHoldingANulIsReportedAndSetAside) {
+  WriteFirstRunSettings(folder, "");
+  const std::string sources = NumberedSourcesFile({"http://127.0.0.1:9/a.html"});
+  const std::string news = NewsItem("Source 1", "Harbour reopens");
+  struct Case {
+    const char* Extension;
+    const char* Kind;
+    std::string Sources, News;
+  };
+  const Case cases[] = {
+      {"NSC", "sources", sources.substr(0, 60) + '\0' + sources.substr(60), news},
+      {"NDT", "news", sources, news + NewsItem("Source 1", std::string("Ferry\0late", 10))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    for (const char* leftover : {"program.log", "welkatidor.NSC.unread", "welkatidor.NDT.unread"})
+      fs::remove(folder.File(leftover));
+    folder.Write("welkatidor.NSC", c.Sources);
+    folder.Write("welkatidor.NDT", c.News);
+    const std::string file = folder.File(std::string("welkatidor.") + c.Extension);
+    const std::string kept = ReadFileBytes(file);
+    TProgram program(Exe(), display);
+    const unsigned long box = VisibleWindow(display, "Error");
+    ASSERT_NE(box, 0u) << "no box tells of the " << c.Kind << " file "
+                       << ReadFileBytes(folder.File("program.log"));
+    PhotographPainted(display, box, std::string(c.Kind) + "-file-with-nul.png");
+    // A close nobody watches hands the box's text, and those of the close,
+    // to standard error.
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(Patience), 0);
+    const std::string log = ReadFileBytes(folder.File("program.log"));
+    const std::string named = "The " + std::string(c.Kind) + " file '" + file + "' could not be ";
+    EXPECT_NE(log.find(named + "read; the program runs without it."), std::string::npos) << log;
+    EXPECT_NE(log.find(named + "read whole; it is kept as '" + file + ".unread'."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(ReadFileBytes(file + ".unread"), kept) << log;
+    EXPECT_EQ(ReadFileBytes(file).find('\0'), std::string::npos);
   }
 }
 
@@ -130,14 +183,14 @@ TEST_F(Start, AByteOrderMarkBeforeADataFileIsPassedOver) {
   EXPECT_EQ(log.find("could not be read"), std::string::npos) << log;
 }
 
-// A settings file far larger than the address space the program may take: the
-// start fails with a box, and its exit code is not 0.
+// A settings file whose lines take far more than the address space the
+// program may take (each empty line costs the memory of a line, many times
+// its one byte): the start fails with a box, and its exit code is not 0.
 TEST_F(Start, AStartThatFailsExitsNonZero) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address sanitizer build cannot run under an address-space limit";
 #endif
-  const std::string settings = folder.Write("welkatidor.INI", "[Main.Window]\r\nLeft=10\r\n");
-  fs::resize_file(settings, 3 * Gigabyte);
+  folder.Write("welkatidor.INI", "[Main.Window]\r\nLeft=10\r\n" + std::string(64 << 20, '\n'));
   TProgram program(Exe(), display, {}, [] {
     const rlimit limit{2 * Gigabyte, 2 * Gigabyte};
     return setrlimit(RLIMIT_AS, &limit) == 0;

@@ -212,7 +212,8 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFile) {
 // nothing: reads give the defaults, every change is refused, and the file (or
 // whatever stands at its name) stays as it was. Unreadable here means a
 // folder at its name, a file of another user's that only they may read, and a
-// file an editor saved in UTF-16, whose text no 8-bit reading can take.
+// file an editor saved in UTF-16, with or without its mark, or that holds a
+// NUL byte: no 8-bit reading can take its text.
 TEST_F(IniFileTest, AnUnreadableFileIsNeverWrittenOver) {
   const std::string old = "[Misc]\r\nBip=0\r\nLanguage=1000\r\n";
   // Every check the child makes: 0 when all hold, else the first that fails.
@@ -252,17 +253,41 @@ TEST_F(IniFileTest, AnUnreadableFileIsNeverWrittenOver) {
   EXPECT_FALSE(TIniFile(path).Unreadable()) << "its owner still reads it";
   EXPECT_FALSE(TIniFile((dir / "missing.INI").string()).Unreadable());
 
-  for (const std::string& utf16 : {std::string("\xFF\xFE[\0M\0i\0s\0c\0]\0\r\0\n\0", 18),
-                                   std::string("\xFE\xFF\0[\0M\0i\0s\0c\0]\0\r\0\n", 18)}) {
-    SCOPED_TRACE(utf16.substr(0, 2) == "\xFF\xFE" ? "little-endian" : "big-endian");
-    Put(utf16);
+  const struct {
+    const char* What;
+    std::string Text;
+  } refused[] = {
+      {"UTF-16, little-endian", std::string("\xFF\xFE[\0M\0i\0s\0c\0]\0\r\0\n\0", 18)},
+      {"UTF-16, big-endian", std::string("\xFE\xFF\0[\0M\0i\0s\0c\0]\0\r\0\n", 18)},
+      {"UTF-16 without a mark, little-endian", std::string("[\0M\0i\0s\0c\0]\0\r\0\n\0", 16)},
+      {"UTF-16 without a mark, big-endian", std::string("\0[\0M\0i\0s\0c\0]\0\r\0\n", 16)},
+      {"a NUL in a value", old + std::string("Bip=\0\r\n", 7)},
+  };
+  for (const auto& file : refused) {
+    SCOPED_TRACE(file.What);
+    Put(file.Text);
     EXPECT_EQ(checks(), 0);
     TMemIniFile memory(path);
     EXPECT_TRUE(memory.Unreadable());
     EXPECT_THROW(memory.UpdateFile(), EIniFileException);
-    EXPECT_EQ(Contents(), utf16);
+    EXPECT_EQ(Contents(), file.Text);
     EXPECT_EQ(FilesInDir(), 1u);
   }
+}
+
+// A NUL byte written in a name or a value would make the file one that can
+// no longer be read: it is written as a blank, and the file reads on.
+TEST_F(IniFileTest, ANulWrittenBecomesABlank) {
+  using namespace std::string_literals;
+  TMemIniFile memory(path);
+  memory.WriteString("Connection", "ProxyHost", "proxy\0host"s);
+  memory.UpdateFile();
+  TIniFile ini(path);
+  ini.WriteString("Misc\0"s, "Na\0me"s, "x\0"s);
+  EXPECT_EQ(Contents().find('\0'), std::string::npos) << Contents();
+  EXPECT_FALSE(ini.Unreadable());
+  EXPECT_EQ(ini.ReadString("Connection", "ProxyHost", "none"), "proxy host");
+  EXPECT_EQ(ini.ReadString("Misc", "Na me", "none"), "x");
 }
 
 // The in-memory file reads the file once and writes it once, on UpdateFile:

@@ -18,7 +18,8 @@ std::string Rest(FILE* file) {
 }
 
 // A UTF-8 mark is passed over and anything else read from the first byte;
-// a UTF-16 mark of either byte order refuses the file, which stays as it is.
+// a UTF-16 mark of either byte order, or a NUL byte anywhere (as UTF-16
+// without a mark has), refuses the file, which stays as it is.
 TEST(OpenTextFile, TakesTheStartOfAFileByItsMark) {
   struct Case {
     const char* What;
@@ -37,6 +38,14 @@ TEST(OpenTextFile, TakesTheStartOfAFileByItsMark) {
       {"UTF-16, big-endian", std::string("\xFE\xFF\0n", 4), "refused"},
       {"a UTF-16 mark alone", "\xFF\xFE", "refused"},
       {"one byte of a UTF-16 mark", "\xFF", "\xFF"},
+      {"UTF-16 without a mark, little-endian", std::string("[\0M\0]\0", 6), "refused"},
+      {"UTF-16 without a mark, big-endian", std::string("\0[\0M\0]", 6), "refused"},
+      {"a NUL alone", std::string(1, '\0'), "refused"},
+      {"a NUL after a UTF-8 mark", std::string("\xEF\xBB\xBF\0", 4), "refused"},
+      {"a NUL at the end", std::string("[Misc]\r\n\0", 9), "refused"},
+      {"a NUL far into the file", std::string(300000, 'a') + '\0' + "b", "refused"},
+      {"text far into the file", std::string(300000, 'a') + "\xFF\xFE",
+       std::string(300000, 'a') + "\xFF\xFE"},
   };
   TTempDir dir;
   for (const Case& c : cases) {
