@@ -276,8 +276,8 @@ TEST_F(ProgramLook, TheFirstRunDateColumnsShowAWholeDate) {
 
 // The first-run grid font is "Arial", which the system may draw with a
 // substitute of another name: the dialog opens on the font drawn, and its OK
-// keeps "Arial". The size list goes from 7 to 14 points, the sizes the dialog
-// takes, so its last and first entries are taken at once.
+// keeps "Arial". The size list goes from 7 to 15 points, every size the
+// dialog takes, so its last and first entries are taken at once.
 TEST_F(ProgramLook, TheFontDialogOpensOnTheFontInUseAndOffersTheSizesItTakes) {
   ASSERT_NO_FATAL_FAILURE(StartOnTheOptionsPage());
   EXPECT_TRUE(ChooseFont(FontButton, "", "look-font-dialog-opens.png"));
@@ -292,7 +292,7 @@ TEST_F(ProgramLook, TheFontDialogOpensOnTheFontInUseAndOffersTheSizesItTakes) {
   ASSERT_EQ(program->Wait(Patience), 0);
   TIniFile ini(folder.File("welkatidor.INI"));
   EXPECT_EQ(ini.ReadString("Font.Normal", "Name", ""), "Arial");
-  EXPECT_EQ(ini.ReadString("Font.Normal", "Size", ""), "14");
+  EXPECT_EQ(ini.ReadString("Font.Normal", "Size", ""), "15");
   EXPECT_EQ(ini.ReadString("Font.Fullmode", "Name", ""), "Arial");
   EXPECT_EQ(ini.ReadString("Font.Fullmode", "Size", ""), "7");
 }
