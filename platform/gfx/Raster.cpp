@@ -1164,8 +1164,8 @@ TTextLine StripPrefix(const QString& text) {
   return line;
 }
 
-// Tabs to the next stop of eight average characters. What lies past Room
-// pixels never shows and is not expanded.
+// Tabs to the next stop of eight average characters. What lies past the
+// room, in pixels, never shows and is not expanded.
 QString ExpandTabs(const QString& text, const QFontMetrics& m, long room) {
   const int stop = std::max(1, 8 * m.averageCharWidth());
   const int space = std::max(1, m.horizontalAdvance(' '));
