@@ -8,7 +8,8 @@
 // MIB` gives the window a news file of 16 headlines of MIB mebibytes each (16
 // by default; a news file holds up to 64) and prints the costs above with the
 // memory they take, and with WT_X_DISPLAY the real program's start and close
-// on that file.
+// on that file. Each run also times the status line given an address of
+// 8 MiB.
 #include "app/Umain.h"
 #include "bench/x11/PaintWatch.h"
 #include "engine/Chttpthread.h"
@@ -152,6 +153,17 @@ std::vector<std::string> ClosedPortUrls() {
   return urls;
 }
 
+// The status line given a source's address of 8 MiB, as each turn of that
+// source gives it, and painted; then given back its short text.
+void StatusLineCosts(TfrmMain* form) {
+  const AnsiString address = "http://127.0.0.1:9/" + std::string(8 << 20, 'a');
+  Time("status line of 8 MiB, set, painted", 5, [&] {
+    form->SetStatusMessage(address);
+    form->lblMessage->Repaint();
+    form->SetStatusMessage("");
+  });
+}
+
 void WindowCosts(const TNewsWriter& writeNews, int runs) {
   TTempDir dir;
   WriteFiles(dir, ClosedPortUrls(), writeNews);
@@ -177,6 +189,7 @@ void WindowCosts(const TNewsWriter& writeNews, int runs) {
   form->Show();
   Application->ProcessMessages();
   Time("painting the grid's visible rows", runs, [&] { form->sgNews->Repaint(); });
+  StatusLineCosts(form);
   std::printf("  news file %.1f MiB, peak memory %.1f MiB above the start\n", fileMiB,
               PeakMiB() - peakBefore);
   delete form;

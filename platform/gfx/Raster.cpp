@@ -5,11 +5,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -1025,29 +1027,38 @@ QFont FontOf(const TDeviceContext* dc) {
   return it->second;
 }
 
-QString ToQString(const char* text, int length) {
+// The bytes of a text given with its length, or ending at its NUL (-1), as
+// far as Most of them.
+std::string_view TextBytes(const char* text, int length, size_t most) {
   if (text == nullptr)
     return {};
-  const size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-  return AnsiToQString(std::string_view(text, n));
+  const size_t n = length < 0 ? strnlen(text, most) : static_cast<size_t>(length);
+  return std::string_view(text, std::min(n, most));
+}
+
+// No text is seen wider or taller than the desktop: what lies further is
+// never measured.
+QSize SeenExtent() {
+  GfxEnsureBackend();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->virtualSize() : QSize(1024, 768);
+}
+
+// How far a line drawn from device column x can reach into the drawing area.
+long RoomFrom(const TDeviceContext* dc, int x) {
+  return static_cast<long>(RectsBounds(dc->DrawArea()).right) - x;
 }
 
 // The part of a line of text drawn from device column x that can reach the
-// drawing area. No character that shows is narrower than a pixel or takes
-// more than four bytes (a UTF-8 sequence the code page lacks); with as many
-// bytes again for marks that combine with them, what lies further never
-// shows, and a line of megabytes costs no more than the box it fills.
+// drawing area: a line of megabytes costs no more than the box it fills.
 QString ShownText(const TDeviceContext* dc, int x, const char* text, int length) {
-  if (text == nullptr)
-    return {};
-  const long room = std::max(0L, static_cast<long>(RectsBounds(dc->DrawArea()).right) - x);
-  const size_t shown = 8 * static_cast<size_t>(room + 1);
-  const size_t n = length < 0 ? strnlen(text, shown) : static_cast<size_t>(length);
-  return AnsiToQString(std::string_view(text, std::min(n, shown)));
+  return AnsiToQString(TextBytes(text, length, ShowableBytes(RoomFrom(dc, x))));
 }
 
 // Draws one line of text with its cell's top-left at device (x, y).
-void DrawTextLine(TDeviceContext* dc, int x, int y, const QString& text, int underlineIndex) {
+void DrawTextLine(TDeviceContext* dc, int x, int y, const QString& whole, int underlineIndex) {
+  // A character takes no fewer bytes than its UTF-16 units.
+  const QString text = whole.left(static_cast<qsizetype>(ShowableBytes(RoomFrom(dc, x))));
   if (!Drawable(dc) || text.isEmpty())
     return;
   const QFont font = FontOf(dc);
@@ -1108,7 +1119,8 @@ BOOL GetTextExtentPoint32(HDC DC, const char* Text, int Length, SIZE* Size) {
   if (DC == nullptr || Size == nullptr)
     return 0;
   const QFontMetrics m(FontOf(DC));
-  Size->cx = m.horizontalAdvance(ToQString(Text, Length));
+  Size->cx = m.horizontalAdvance(
+      AnsiToQString(TextBytes(Text, Length, ShowableBytes(SeenExtent().width()))));
   Size->cy = m.ascent() + m.descent();
   return 1;
 }
@@ -1152,29 +1164,34 @@ TTextLine StripPrefix(const QString& text) {
   return line;
 }
 
-QString ExpandTabs(const QString& text, const QFontMetrics& m) {
+// Tabs to the next stop of eight average characters. What lies past the
+// room, in pixels, never shows and is not expanded.
+QString ExpandTabs(const QString& text, const QFontMetrics& m, long room) {
   const int stop = std::max(1, 8 * m.averageCharWidth());
+  const int space = std::max(1, m.horizontalAdvance(' '));
   QString out;
   for (const QChar c : text) {
     if (c != '\t') {
       out += c;
       continue;
     }
-    const int next = (m.horizontalAdvance(out) / stop + 1) * stop;
-    do
-      out += ' ';
-    while (m.horizontalAdvance(out) < next);
+    const int width = m.horizontalAdvance(out);
+    if (width > room)
+      break;
+    const int next = (width / stop + 1) * stop;
+    out += QString((next - width + space - 1) / space, ' ');
   }
   return out;
 }
 
-// Greedy breaks at spaces; a word longer than the width keeps a line of its own.
-std::vector<QString> WrapWords(const QString& text, int width, const QFontMetrics& m) {
+// Greedy breaks at spaces; a word longer than the width keeps a line of its
+// own. No more than Most lines.
+std::vector<QString> WrapWords(const QString& text, int width, const QFontMetrics& m, size_t most) {
   std::vector<QString> lines;
   QString current;
   int i = 0;
   const int n = static_cast<int>(text.size());
-  while (i < n) {
+  while (i < n && lines.size() < most) {
     int j = i;
     while (j < n && text[j] != ' ')
       ++j;
@@ -1188,7 +1205,108 @@ std::vector<QString> WrapWords(const QString& text, int width, const QFontMetric
     }
     i = j + 1;
   }
-  lines.push_back(current);
+  if (lines.size() < most)
+    lines.push_back(current);
+  return lines;
+}
+
+// How far the lines of a text are laid out: across, in pixels, and down, in
+// lines. A line's shortcut marks show nothing: it holds twice the bytes.
+struct TTextRoom {
+  long Across;
+  size_t Lines;
+  long Reach(UINT format) const { return format & DT_NOPREFIX ? Across : 2 * Across + 1; }
+};
+
+// Where the line break at or after start is, the text's size when none is.
+size_t BreakAt(std::string_view text, size_t start) {
+  const size_t feed = std::min(text.find('\n', start), text.size());
+  return std::min(text.substr(0, feed).find('\r', start), feed);
+}
+
+// A text's paragraphs, each ended by CR LF, CR or LF; no more than Most.
+std::vector<std::string_view> Paragraphs(std::string_view text, size_t most) {
+  std::vector<std::string_view> paragraphs;
+  for (size_t start = 0; paragraphs.size() < most;) {
+    const size_t end = BreakAt(text, start);
+    paragraphs.push_back(text.substr(start, end - start));
+    if (end == text.size())
+      break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return paragraphs;
+}
+
+// A text as one line, its line breaks taken out, as far as Most bytes.
+std::string Unbroken(std::string_view text, size_t most) {
+  std::string line;
+  for (size_t start = 0; start < text.size() && line.size() < most;) {
+    const std::string_view rest = text.substr(start, most - line.size());
+    const size_t end = BreakAt(rest, 0);
+    line.append(rest.substr(0, end));
+    start += end + 1;
+  }
+  return line;
+}
+
+// A paragraph to wrap: each word as far as it can show across the room, and
+// as many words as fill the lines there is room for.
+std::string WrapSource(std::string_view paragraph, const TTextRoom& room, UINT format) {
+  const size_t word = ShowableBytes(room.Reach(format));
+  const size_t most = room.Lines * (word + 1);
+  std::string source;
+  for (size_t start = 0; start <= paragraph.size() && source.size() < most;) {
+    const size_t end = std::min(paragraph.find(' ', start), paragraph.size());
+    if (start > 0)
+      source += ' ';
+    source.append(paragraph.substr(start, std::min(end - start, word)));
+    start = end + 1;
+  }
+  return source;
+}
+
+// The lines of a text as DrawText lays them out in Width, as far as the room
+// reaches.
+std::vector<TTextLine> LaidOutLines(std::string_view text, UINT format, int width,
+                                    const QFontMetrics& m, const TTextRoom& room) {
+  const bool single = format & DT_SINGLELINE;
+  const bool wrap = (format & DT_WORDBREAK) && !single;
+  const size_t reach = ShowableBytes(room.Reach(format));
+  std::vector<TTextLine> lines;
+  // However it was made, a line reaches no further than the room.
+  const auto add = [&](QString line, int underline) {
+    line.truncate(static_cast<qsizetype>(ShowableBytes(room.Across)));
+    lines.push_back(TTextLine{line, underline < line.size() ? underline : -1});
+  };
+  for (std::string_view bytes :
+       single ? std::vector<std::string_view>{text} : Paragraphs(text, room.Lines)) {
+    if (lines.size() >= room.Lines)
+      break;
+    const std::string source = single ? Unbroken(bytes, reach)
+                               : wrap ? WrapSource(bytes, room, format)
+                                      : std::string(bytes.substr(0, reach));
+    QString p = AnsiToQString(source);
+    p = (format & DT_EXPANDTABS) ? ExpandTabs(p, m, room.Across) : p.replace('\t', ' ');
+    const size_t most = room.Lines - lines.size();
+    // Shortcut marks are taken out before measuring.
+    if (format & DT_NOPREFIX) {
+      for (const QString& l : wrap ? WrapWords(p, width, m, most) : std::vector<QString>{p})
+        add(l, -1);
+      continue;
+    }
+    const TTextLine stripped = StripPrefix(p);
+    if (!wrap) {
+      add(stripped.Text, stripped.Underline);
+      continue;
+    }
+    int offset = 0;
+    for (const QString& l : WrapWords(stripped.Text, width, m, most)) {
+      const int start = static_cast<int>(stripped.Text.indexOf(l, offset));
+      const int u = stripped.Underline - start;
+      add(l, u >= 0 && u < l.size() ? u : -1);
+      offset = start + static_cast<int>(l.size());
+    }
+  }
   return lines;
 }
 
@@ -1198,43 +1316,18 @@ int DrawText(HDC DC, const char* Text, int Length, RECT* Rect, UINT Format) {
   if (DC == nullptr || Rect == nullptr)
     return 0;
   const QFontMetrics m(FontOf(DC));
-  const int lineHeight = m.ascent() + m.descent();
-  QString text = ToQString(Text, Length);
-  std::vector<QString> paragraphs;
-  if (Format & DT_SINGLELINE) {
-    text.remove('\r');
-    text.remove('\n');
-    paragraphs.push_back(text);
-  } else {
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
-    for (const QString& p : text.split('\n'))
-      paragraphs.push_back(p);
-  }
-  std::vector<TTextLine> lines;
+  const int lineHeight = std::max(1, m.ascent() + m.descent());
   const int width = Rect->right - Rect->left;
-  for (QString p : paragraphs) {
-    p = (Format & DT_EXPANDTABS) ? ExpandTabs(p, m) : p.replace('\t', ' ');
-    const bool wrap = (Format & DT_WORDBREAK) && !(Format & DT_SINGLELINE);
-    // Shortcut marks are taken out before measuring.
-    if (Format & DT_NOPREFIX) {
-      for (const QString& l : wrap ? WrapWords(p, width, m) : std::vector<QString>{p})
-        lines.push_back(TTextLine{l, -1});
-      continue;
-    }
-    const TTextLine stripped = StripPrefix(p);
-    if (!wrap) {
-      lines.push_back(stripped);
-      continue;
-    }
-    int offset = 0;
-    for (const QString& l : WrapWords(stripped.Text, width, m)) {
-      const int start = static_cast<int>(stripped.Text.indexOf(l, offset));
-      const int u = stripped.Underline - start;
-      lines.push_back(TTextLine{l, u >= 0 && u < l.size() ? u : -1});
-      offset = start + static_cast<int>(l.size());
-    }
-  }
+  // Measured, a text reaches as far as the desktop; drawn, as far as the
+  // drawing area.
+  const QSize seen = SeenExtent();
+  const long down = Format & DT_CALCRECT
+                        ? seen.height()
+                        : RectsBounds(DC->DrawArea()).bottom - DC->DeviceY(Rect->top);
+  const TTextRoom room{std::max<long>(seen.width(), width),
+                       static_cast<size_t>(std::max(0L, down) / lineHeight + 1)};
+  const std::string_view text = TextBytes(Text, Length, std::string_view::npos);
+  const std::vector<TTextLine> lines = LaidOutLines(text, Format, width, m, room);
   int widest = 0;
   for (const TTextLine& l : lines)
     widest = std::max(widest, m.horizontalAdvance(l.Text));

@@ -12,6 +12,8 @@
 #include <QFontInfo>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringListModel>
 
 #include <algorithm>
 
@@ -115,9 +117,34 @@ private:
       const QAbstractItemModel* model = sizes->model();
       for (int row = 0; row < model->rowCount(); ++row)
         sizes->setRowHidden(row, !Allowed(model->index(row, 0).data().toInt()));
+      // The toolkit selects its entry by its own list's order once the
+      // filling is done: the list is made whole only after that.
+      QMetaObject::invokeMethod(
+          this, [this, sizes] { OfferEverySize(sizes); }, Qt::QueuedConnection);
     };
     connect(sizes->model(), &QAbstractItemModel::modelReset, this, limit);
     limit();
+  }
+
+  // A face that scales is listed in the standard sizes only, which skip some
+  // that the dialog takes when typed: limited at both ends, the list offers
+  // every whole size between them, the one in use selected.
+  void OfferEverySize(QListView* Sizes) const {
+    auto* model = qobject_cast<QStringListModel*>(Sizes->model());
+    if (model == nullptr || minSize <= 0 || maxSize < minSize)
+      return;
+    QStringList every;
+    for (int size = minSize; size <= maxSize; ++size)
+      every << QString::number(size);
+    // Quiet: the toolkit would take a change of entry for the user's choice.
+    const QSignalBlocker quiet(Sizes);
+    if (model->stringList() != every)
+      model->setStringList(every);
+    const int row = static_cast<int>(every.indexOf(QString::number(currentFont().pointSize())));
+    if (row >= 0)
+      Sizes->setCurrentIndex(model->index(row, 0));
+    else
+      Sizes->clearSelection();
   }
 
   void AddColourButton(const AnsiString& Caption) {

@@ -1150,7 +1150,11 @@ int ShowMessageBox(const char* Text, const char* Caption, int Flags) {
   QMessageBox box;
   box.setWindowTitle(AnsiToQString(Caption != nullptr ? Caption : ""));
   box.setTextFormat(Qt::PlainText);
-  box.setText(AnsiToQString(Text != nullptr ? Text : ""));
+  // A text of a file or a page may be megabytes long: the box shows what a
+  // screen can, lines cut with an ellipsis.
+  const QFontMetrics metrics(box.font());
+  box.setText(AnsiToShownLines(Text != nullptr ? Text : "", metrics, Screen->Width(),
+                               Screen->Height() / std::max(1, metrics.lineSpacing())));
   switch (Flags & 0xF0) {
   case MB_ICONERROR:
     box.setIcon(QMessageBox::Critical);

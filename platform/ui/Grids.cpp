@@ -1,5 +1,6 @@
 #include "platform/ui/Grids.h"
 
+#include "platform/gfx/ScreenText.h"
 #include "platform/ui/WindowImpl.h"
 
 #include <algorithm>
@@ -1015,9 +1016,14 @@ void TInplaceEdit::Paint() {
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(Color());
   c->FillRect(r);
+  // The text slides left when the caret would leave the box; of a text of
+  // megabytes only what lies about the caret can show, as far before it and
+  // after it as the box is wide.
   const AnsiString& text = Text();
-  const int caretX = c->TextWidth(text.substr(0, static_cast<size_t>(caret)));
-  // The text slides left when the caret would leave the box.
+  const size_t at = std::min(text.size(), static_cast<size_t>(std::max(0, caret)));
+  const size_t from = at - std::min(at, ShowableBytes(r.Width()));
+  const AnsiString shown = text.substr(from, at - from + ShowableBytes(r.Width()));
+  const int caretX = c->TextWidth(shown.substr(0, at - from));
   const int x = 2 - std::max(0, caretX - (r.Width() - 4));
   if (allSelected && !text.empty()) {
     c->Brush()->SetColor(clHighlight);
@@ -1025,7 +1031,7 @@ void TInplaceEdit::Paint() {
   } else {
     c->Brush()->SetStyle(bsClear);
   }
-  c->TextOut(x, 2, text);
+  c->TextOut(x, 2, shown);
   if (!Focused())
     return;
   c->Pen()->SetColor(clWindowText);

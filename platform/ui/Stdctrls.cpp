@@ -349,12 +349,12 @@ struct TNativeEditor {
       setting = true;
       QTextCursor cursor(memo->document());
       cursor.movePosition(QTextCursor::End);
-      cursor.insertText(AnsiToQString(std::string_view(s).substr(AppendedFrom)));
+      cursor.insertText(Shown(std::string_view(s).substr(AppendedFrom)));
       memo->moveCursor(QTextCursor::End);
       setting = false;
       return;
     }
-    const QString q = AnsiToQString(s);
+    const QString q = Shown(s);
     setting = true;
     if (line && line->text() != q)
       line->setText(q);
@@ -363,6 +363,20 @@ struct TNativeEditor {
       memo->moveCursor(QTextCursor::End);
     }
     setting = false;
+  }
+
+  // What the editor is given of a text, which may come from a file or a
+  // page: a line editor holds no more than its maximum length (a character of
+  // the toolkit's takes at most three of our bytes, and one cut short lies
+  // past that length); a memo that is only read shows each line as far as
+  // the screen's width shows it. A memo that is edited holds all it gives
+  // back.
+  QString Shown(std::string_view s) const {
+    if (line)
+      return AnsiToQString(s.substr(0, 4 * static_cast<size_t>(std::max(0, line->maxLength()))));
+    if (control->ReadOnly())
+      return AnsiToShownLines(s, memo->fontMetrics(), Screen->Width(), std::string_view::npos);
+    return AnsiToQString(s);
   }
 
   void Apply() {

@@ -74,11 +74,6 @@ protected:
     EXPECT_TRUE(WaitUntilSettled(display, window)) << name;
     return PhotographWindow(display, window, name);
   }
-  // The colour of a pixel of a photograph as RRGGBB.
-  static std::string Pixel(const fs::path& photograph, TSpot spot) {
-    return Shell("convert " + photograph.string() + " -format '%[hex:p{" + std::to_string(spot.X) +
-                 "," + std::to_string(spot.Y) + "}]' info:");
-  }
   // The darkest channel value (0..255) in a part of a photograph, given as
   // WxH+X+Y.
   static int Darkest(const fs::path& photograph, const std::string& part) {
@@ -91,19 +86,12 @@ protected:
   // as its first pixel is.
   static bool EndsBeforeTheColumn(const fs::path& photograph, const TColumn& column) {
     for (int y = column.Top; y < column.Bottom; ++y) {
-      const std::string background = Pixel(photograph, {column.Left, y});
+      const std::string background = PixelColour(photograph, {column.Left, y});
       for (int x = column.Right - 3; x < column.Right; ++x)
-        if (Pixel(photograph, {x, y}) != background)
+        if (PixelColour(photograph, {x, y}) != background)
           return false;
     }
     return true;
-  }
-  // Waits until the window, photographed under that name, shows that colour
-  // at the spot; whether it did.
-  bool ShowsColour(unsigned long window, TSpot spot, const std::string& colour,
-                   const std::string& name) const {
-    return WaitUntil(
-        [&] { return Pixel(PhotographWindow(display, window, name), spot) == colour; });
   }
 
   // The full-mode window, once it shows in place of the main window.
@@ -183,11 +171,11 @@ protected:
 TEST_F(ProgramLook, TheColourDialogOpensOnTheColourInUseAndTheWholeGridTakesANewOne) {
   ASSERT_NO_FATAL_FAILURE(StartFirstRun());
   const std::string aqua = "00FFFF";
-  EXPECT_TRUE(ShowsColour(main, MainGridEmpty, aqua, "look-main-first-run.png"));
+  EXPECT_TRUE(ShowsColour(display, main, MainGridEmpty, aqua, "look-main-first-run.png"));
 
   ASSERT_NO_FATAL_FAILURE(OpenOptionsPage());
   ChooseColour(wizard, NormalColour, "", "look-colour-dialog-opens.png");
-  EXPECT_EQ(Pixel(Photograph(wizard, "look-colour-confirmed.png"), NormalSample), aqua)
+  EXPECT_EQ(PixelColour(Photograph(wizard, "look-colour-confirmed.png"), NormalSample), aqua)
       << "the dialog did not open on the colour in use";
 
   ChooseColour(wizard, NormalColour, "#ffc0a0", "look-colour-dialog-normal.png");
@@ -195,12 +183,12 @@ TEST_F(ProgramLook, TheColourDialogOpensOnTheColourInUseAndTheWholeGridTakesANew
   Click(wizard, OptionsOk);
   Click(wizard, WizardClose);
   ASSERT_TRUE(NoVisibleWindow(display, "Welka Tidor settings"));
-  EXPECT_TRUE(ShowsColour(main, MainGridEmpty, "FFC0A0", "look-main-new-colour.png"))
+  EXPECT_TRUE(ShowsColour(display, main, MainGridEmpty, "FFC0A0", "look-main-new-colour.png"))
       << "the main grid below its rows keeps its old colour";
 
   const unsigned long full = SwitchToFullMode(main);
   ASSERT_NE(full, 0u) << "no full mode";
-  EXPECT_TRUE(ShowsColour(full, FullGridEmpty, "A0C0FF", "look-full-new-colour.png"))
+  EXPECT_TRUE(ShowsColour(display, full, FullGridEmpty, "A0C0FF", "look-full-new-colour.png"))
       << "the full-mode grid below its rows keeps its old colour";
   program->Signal(SIGTERM);
   ASSERT_EQ(program->Wait(Patience), 0);
@@ -212,11 +200,11 @@ TEST_F(ProgramLook, ADisabledFieldLooksDisabled) {
   ASSERT_NO_FATAL_FAILURE(StartOnTheOptionsPage());
   Click(wizard, ConnectionTab);
   const fs::path off = Photograph(wizard, "look-proxy-off.png");
-  EXPECT_EQ(Pixel(off, PortFieldFace), "C0C0C0") << "not the button face";
+  EXPECT_EQ(PixelColour(off, PortFieldFace), "C0C0C0") << "not the button face";
   EXPECT_GT(Darkest(off, PortField), 0x40) << "the text is not grey";
   Click(wizard, EnableProxy);
   const fs::path on = Photograph(wizard, "look-proxy-on.png");
-  EXPECT_EQ(Pixel(on, PortFieldFace), "EEF1F4") << "not the field's own colour";
+  EXPECT_EQ(PixelColour(on, PortFieldFace), "EEF1F4") << "not the field's own colour";
   EXPECT_LT(Darkest(on, PortField), 0x20) << "the text is not black";
   program->Signal(SIGTERM);
   ASSERT_EQ(program->Wait(Patience), 0);
@@ -276,8 +264,8 @@ TEST_F(ProgramLook, TheFirstRunDateColumnsShowAWholeDate) {
 
 // The first-run grid font is "Arial", which the system may draw with a
 // substitute of another name: the dialog opens on the font drawn, and its OK
-// keeps "Arial". The size list goes from 7 to 14 points, the sizes the dialog
-// takes, so its last and first entries are taken at once.
+// keeps "Arial". The size list goes from 7 to 15 points, every size the
+// dialog takes, so its last and first entries are taken at once.
 TEST_F(ProgramLook, TheFontDialogOpensOnTheFontInUseAndOffersTheSizesItTakes) {
   ASSERT_NO_FATAL_FAILURE(StartOnTheOptionsPage());
   EXPECT_TRUE(ChooseFont(FontButton, "", "look-font-dialog-opens.png"));
@@ -292,7 +280,7 @@ TEST_F(ProgramLook, TheFontDialogOpensOnTheFontInUseAndOffersTheSizesItTakes) {
   ASSERT_EQ(program->Wait(Patience), 0);
   TIniFile ini(folder.File("welkatidor.INI"));
   EXPECT_EQ(ini.ReadString("Font.Normal", "Name", ""), "Arial");
-  EXPECT_EQ(ini.ReadString("Font.Normal", "Size", ""), "14");
+  EXPECT_EQ(ini.ReadString("Font.Normal", "Size", ""), "15");
   EXPECT_EQ(ini.ReadString("Font.Fullmode", "Name", ""), "Arial");
   EXPECT_EQ(ini.ReadString("Font.Fullmode", "Size", ""), "7");
 }

@@ -93,6 +93,22 @@ struct TSpot {
   int Y;
 };
 
+// The colour of a pixel of a photograph as RRGGBB.
+inline std::string PixelColour(const fs::path& photograph, TSpot spot) {
+  return Shell("convert " + photograph.string() + " -format '%[hex:p{" + std::to_string(spot.X) +
+               "," + std::to_string(spot.Y) + "}]' info:");
+}
+
+// Waits until the window, photographed under that name, shows that colour
+// at the spot; whether it did within the patience.
+inline bool ShowsColour(const std::string& display, unsigned long window, TSpot spot,
+                        const std::string& colour, const std::string& name,
+                        std::chrono::milliseconds patience = Patience) {
+  return WaitUntil(
+      [&] { return PixelColour(PhotographWindow(display, window, name), spot) == colour; },
+      patience);
+}
+
 // A click at a spot of a window; the pointer comes there first.
 inline void ClickAt(const std::string& display, unsigned long window, int x, int y) {
   Shell("DISPLAY=" + display + " xdotool mousemove --window " + std::to_string(window) + " " +

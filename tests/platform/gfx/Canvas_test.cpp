@@ -1,10 +1,15 @@
 // The canvas: shapes, text, fonts, and a demo drawing of every primitive.
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/ScreenText.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -277,6 +282,134 @@ TEST(DrawText, CentredTabsAndTheShortcutMark) {
   EXPECT_GT(marked.Bottom, unmarked.Bottom) << "the underline lies below the letters";
   EXPECT_EQ(marked.Left, unmarked.Left);
   EXPECT_EQ(inkOf("A&&B", 0).Right, inkOf("A&B", DT_NOPREFIX).Right);
+}
+
+// The desktop, past which no text is ever seen.
+QSize Desktop() {
+  return QGuiApplication::primaryScreen()->virtualSize();
+}
+
+// A text of megabytes: a headline, say, repeated.
+std::string Megabytes(const std::string& piece) {
+  std::string text;
+  while (text.size() < (1u << 20))
+    text += piece;
+  return text;
+}
+
+// A text of a file or a page may be megabytes long, and only what a screen
+// can show of it is measured: a line measures as its start that reaches past
+// the desktop, and the lines, given or wrapped, that pass its height are not
+// laid out.
+TEST(Text, ATextOfMegabytesIsMeasuredAsFarAsTheDesktopShowsIt) {
+  TBitmap b;
+  b.SetSize(10, 10);
+  TCanvas* c = b.Canvas();
+  c->Font()->SetName("Arial");
+  const int h = c->TextHeight("X");
+  const QSize desktop = Desktop();
+  const std::string line = Megabytes("Harbour reopens ");
+  const int lineWidth = c->TextWidth(line.substr(0, ShowableBytes(desktop.width())));
+  EXPECT_GT(lineWidth, desktop.width());
+  EXPECT_EQ(c->TextWidth(line), lineWidth);
+  const int desktopLines = (desktop.height() / h + 1) * h;
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    int Width;
+    UINT Format;
+    int Right; // 0: no wider than Width
+    int Bottom;
+  };
+  const TCase cases[] = {
+      {"one line", line, 0, DT_SINGLELINE, lineWidth, h},
+      {"one line with its breaks taken out", Megabytes("Harbour reopens\r\n"), 0, DT_SINGLELINE,
+       c->TextWidth(Megabytes("Harbour reopens").substr(0, ShowableBytes(desktop.width()))), h},
+      {"lines", Megabytes("Ferry late\n"), 0, 0, c->TextWidth("Ferry late"), desktopLines},
+      {"a line with a tab at every stop", Megabytes("a\t"), 0, DT_SINGLELINE | DT_EXPANDTABS, -1,
+       h},
+      {"words wrapped", Megabytes("word "), 200, DT_WORDBREAK, 0, desktopLines},
+      {"one long word and words wrapped", std::string(100000, 'x') + Megabytes(" word"), 200,
+       DT_WORDBREAK, -1, desktopLines},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    TRect r{0, 0, t.Width, 0};
+    EXPECT_EQ(c->DrawText(t.Text, r, DT_CALCRECT | t.Format), t.Bottom);
+    EXPECT_EQ(r.Bottom, t.Bottom);
+    if (t.Right > 0)
+      EXPECT_EQ(r.Right, t.Right);
+    else if (t.Right == 0)
+      EXPECT_LE(r.Right, t.Width);
+    else
+      EXPECT_GT(r.Right, desktop.width()) << "what passes the desktop still measures past it";
+  }
+}
+
+// Drawn, a text of megabytes shows just as its start does, and only the
+// lines that reach the drawing area are laid out: DrawText tells their
+// height.
+TEST(Text, ATextOfMegabytesDrawsAsItsStartDoes) {
+  TBitmap b;
+  b.SetSize(160, 40);
+  TCanvas* c = b.Canvas();
+  c->Font()->SetName("Arial");
+  c->Font()->SetColor(clBlack);
+  const int h = c->TextHeight("X");
+  const auto shot = [&](const std::function<void()>& draw) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect{0, 0, 160, 40});
+    c->Brush()->SetStyle(bsClear);
+    draw();
+    std::vector<TColor> pixels;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 160; ++x)
+        pixels.push_back(c->Pixels(x, y));
+    return pixels;
+  };
+  const std::string line = Megabytes("Harbour reopens, ferry late; ");
+  const std::string lines = Megabytes("Harbour reopens\r\nFerry late\n");
+  const std::string words = Megabytes("Harbour reopens, ferry late ");
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string&)> Draw;
+    const std::string& Text;
+  };
+  const TCase cases[] = {
+      {"text out", [&](const std::string& t) { c->TextOut(3, 3, t); }, line},
+      {"a text rectangle",
+       [&](const std::string& t) {
+         c->TextRect(TRect{10, 0, 150, 40}, 12, 3, t);
+       },
+       line},
+      {"one line",
+       [&](const std::string& t) {
+         TRect r{3, 3, 160, 40};
+         c->DrawText(t, r, DT_SINGLELINE | DT_NOPREFIX);
+       },
+       line},
+      {"lines",
+       [&](const std::string& t) {
+         TRect r{3, 3, 160, 40};
+         c->DrawText(t, r, 0);
+       },
+       lines},
+      {"words wrapped",
+       [&](const std::string& t) {
+         TRect r{3, 3, 160, 40};
+         c->DrawText(t, r, DT_WORDBREAK);
+       },
+       words},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    const std::vector<TColor> start = shot([&] { t.Draw(t.Text.substr(0, 400)); });
+    EXPECT_NE(start, shot([] {})) << "the start draws";
+    EXPECT_EQ(shot([&] { t.Draw(t.Text); }), start);
+  }
+  TRect box{0, 0, 160, 40};
+  EXPECT_EQ(c->DrawText(lines, box, 0), (40 / h + 1) * h);
 }
 
 // Every primitive once, written as a PNG into the build folder for review.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -51,6 +52,39 @@ TEST(Application, OkBoxAnswersOk) {
   EXPECT_EQ(Application->MessageBox("Saved", "Note"), IDOK);
   EXPECT_EQ(reader.Text, "Saved");
   EXPECT_EQ(reader.Title, "Note");
+}
+
+// A box told a text of a file or a page shows what a screen can of it: each
+// line as far as the screen's width shows it, cut with an ellipsis, and as
+// many lines as its height holds, the last one cut.
+TEST(Application, ABoxShowsWhatTheScreenCanOfALongText) {
+  Application->Initialize();
+  const std::string address = "http://127.0.0.1:9/" + std::string(100 << 10, 'a');
+  std::string manyLines;
+  for (int i = 0; i < 20000; ++i)
+    manyLines += "Ferry late\n";
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    const char* Start;
+    int Lines;
+  };
+  const QFontMetrics metrics(QApplication::font("QMessageBox"));
+  const int screenLines = Screen->Height() / metrics.lineSpacing();
+  for (const TCase& c : {TCase{"a long line", "Url : '" + address + "' already used ...",
+                               "Url : 'http://127.0.0.1:9/aaaa", 1},
+                         TCase{"many lines", manyLines, "Ferry late\nFerry late\n", screenLines}}) {
+    SCOPED_TRACE(c.Name);
+    TBoxReader reader;
+    EXPECT_EQ(Application->MessageBox(c.Text.c_str(), "Url error"), IDOK);
+    EXPECT_TRUE(reader.Text.startsWith(c.Start)) << reader.Text.left(40).toStdString();
+    EXPECT_TRUE(reader.Text.endsWith(QChar(0x2026))) << reader.Text.right(40).toStdString();
+    const QStringList lines = reader.Text.split('\n');
+    EXPECT_EQ(lines.size(), c.Lines);
+    for (const QString& line : lines)
+      EXPECT_LE(metrics.horizontalAdvance(line),
+                Screen->Width() + metrics.horizontalAdvance(QChar(0x2026)));
+  }
 }
 
 TEST(Application, OnIdleRunsWhenNothingWaits) {

@@ -14,7 +14,9 @@
 #include <QFontInfo>
 #include <QListView>
 
+#include <algorithm>
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,9 +135,22 @@ TEST_F(Dialogs, FontDialogOpensOnTheFamilyDrawnAndKeepsTheNameUnlessAnotherIsPic
   }
 }
 
-// The sizes the open font dialog's list shows.
-std::vector<int> OfferedSizes() {
-  std::vector<int> sizes;
+// The sizes the open font dialog's list shows, and the one selected there
+// (0 for none).
+struct TOffer {
+  std::vector<int> Sizes;
+  int Selected = 0;
+  bool operator==(const TOffer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TOffer& offer) {
+  for (int size : offer.Sizes)
+    out << size << ' ';
+  return out << "selected " << offer.Selected;
+}
+
+TOffer Offered() {
+  TOffer offer;
   for (QListView* list : QApplication::activeModalWidget()->findChildren<QListView*>()) {
     bool number = false;
     list->model()->index(0, 0).data().toString().toInt(&number);
@@ -143,40 +158,55 @@ std::vector<int> OfferedSizes() {
       continue;
     for (int row = 0; row < list->model()->rowCount(); ++row)
       if (!list->isRowHidden(row))
-        sizes.push_back(list->model()->index(row, 0).data().toInt());
+        offer.Sizes.push_back(list->model()->index(row, 0).data().toInt());
+    if (list->selectionModel()->isSelected(list->currentIndex()))
+      offer.Selected = list->currentIndex().data().toInt();
   }
-  return sizes;
+  return offer;
 }
 
-// Limited to 7..15 points, the size list offers those standard sizes only,
-// for the family it opened on and for one picked then; without the limit it
-// offers all of them.
+// Limited to 7..15 points, the size list offers every size from 7 to 15, for
+// the family it opened on and for one picked then, with the font's size
+// selected, which stays the dialog's size; without the limit it offers the
+// standard sizes.
 TEST_F(Dialogs, FontDialogOffersOnlyTheSizesItAccepts) {
   std::vector<int> standard;
   for (int size : QFontDatabase::standardSizes())
     standard.push_back(size);
   struct TCase {
     TFontDialogOptions Options;
+    int Size;
     std::vector<int> Offered;
   };
-  for (const TCase& c : {TCase{{fdLimitSize}, {7, 8, 9, 10, 11, 12, 14}}, TCase{{}, standard}}) {
+  const std::vector<int> limited = {7, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (const TCase& c : {TCase{{fdLimitSize}, 8, limited}, TCase{{fdLimitSize}, 13, limited},
+                         TCase{{fdLimitSize}, 15, limited}, TCase{{}, 8, standard}}) {
+    SCOPED_TRACE(c.Size);
     TFontDialog dialog(form);
     dialog.Font()->SetName("DejaVu Sans");
-    dialog.Font()->SetSize(8);
+    dialog.Font()->SetSize(c.Size);
     dialog.SetOptions(c.Options);
     dialog.SetMinFontSize(7);
     dialog.SetMaxFontSize(15);
-    std::vector<int> opened, picked;
+    TOffer opened, picked;
+    int sizeAfterPick = 0;
     TScript script({[&] {
-      opened = OfferedSizes();
+      opened = Offered();
       auto* chooser = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-      chooser->setCurrentFont(QFont("DejaVu Serif", 8));
-      picked = OfferedSizes();
+      chooser->setCurrentFont(QFont("DejaVu Serif", c.Size));
+      // What the dialog shows once it has taken the new family in.
+      QCoreApplication::processEvents();
+      picked = Offered();
+      sizeAfterPick = chooser->currentFont().pointSize();
       SimulateKey(VK_ESCAPE);
     }});
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(opened, c.Offered);
-    EXPECT_EQ(picked, c.Offered);
+    // A size the toolkit's list lacks is not selected there.
+    const bool listed = std::find(c.Offered.begin(), c.Offered.end(), c.Size) != c.Offered.end();
+    const TOffer expected{c.Offered, listed ? c.Size : 0};
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(picked, expected);
+    EXPECT_EQ(sizeAfterPick, c.Size);
   }
 }
 

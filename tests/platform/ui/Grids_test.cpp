@@ -376,6 +376,35 @@ TEST_F(GridTest, EditsACellInPlace) {
   EXPECT_EQ(grid->Col(), 1);
 }
 
+// A cell of a page's text of megabytes, edited with the caret at its end,
+// shows its end about the caret as a short text with the same end does: of
+// what lies before the caret only the part the box holds is measured.
+TEST_F(GridTest, TheEditorOfATextOfMegabytesShowsItAboutTheCaret) {
+  grid->SetOptions(grid->Options() << goEditing);
+  const std::string end = "Harbour reopens";
+  grid->SetCells(1, 2, std::string(1 << 20, 'x') + end);
+  grid->SetCells(1, 3, std::string(100, 'x') + end);
+  const auto editedAtTheEnd = [&](int row) {
+    Click(AtCell(1, row));
+    SimulateKey(VK_F2);
+    SimulateKey(VK_END);
+    TWinControl* editor = grid->InplaceEditor();
+    editor->Repaint();
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(editor);
+    for (int y = 0; y < editor->Height(); ++y)
+      for (int x = 0; x < editor->Width(); ++x)
+        pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(editor, dc);
+    SimulateKey(VK_ESCAPE);
+    return pixels;
+  };
+  const std::vector<COLORREF> shortText = editedAtTheEnd(3);
+  EXPECT_GT(std::set<COLORREF>(shortText.begin(), shortText.end()).size(), 1u) << "the end shows";
+  EXPECT_EQ(editedAtTheEnd(2), shortText);
+  EXPECT_EQ(grid->Cells(1, 2).size(), (1u << 20) + end.size());
+}
+
 bool popupShown = false;
 TPoint lastPopupAt;
 

@@ -1,4 +1,5 @@
 // Labels, buttons, editors, panels and images on a real (offscreen) form.
+#include "platform/gfx/ScreenText.h"
 #include "platform/rtl/Codepage.h"
 #include "platform/ui/Extctrls.h"
 #include "platform/ui/Layout.h"
@@ -186,6 +187,58 @@ TEST_F(StdControls, MemoEditorShowsTheLinesHoweverTheyChange) {
     EXPECT_EQ(editor->toPlainText(), shown());
   }
   EXPECT_EQ(memo->Text(), "alone");
+}
+
+// A memo that is only read, a trace, shows a line of a file or a page of
+// megabytes as far as the screen's width shows it, cut with an ellipsis, and
+// the lines after it as they are, whether the lines come one at a time or as
+// a whole text; its text keeps every byte. A memo that is edited shows all of
+// its text, as it gives back what it shows.
+TEST_F(StdControls, AMemoThatIsOnlyReadShowsEachLineAsFarAsTheScreenShowsIt) {
+  // Twice what a line of the screen can show.
+  const std::string address =
+      "http://127.0.0.1:9/" + std::string(2 * ShowableBytes(Screen->Width()), 'a');
+  const AnsiString whole = "Scanning\r\n'" + address + "'\r\nUnable to access";
+  struct TCase {
+    const char* Name;
+    bool ReadOnly;
+    std::function<void(TMemo*)> Fill;
+  };
+  const auto oneAtATime = [&](TMemo* memo) {
+    memo->Lines()->Add("Scanning");
+    memo->Lines()->Add("'" + address + "'");
+    memo->Lines()->Add("Unable to access");
+  };
+  const auto asAWhole = [&](TMemo* memo) { memo->SetText(whole); };
+  for (const TCase& c :
+       {TCase{"read, one at a time", true, oneAtATime}, TCase{"read, as a whole", true, asAWhole},
+        TCase{"edited, one at a time", false, oneAtATime},
+        TCase{"edited, as a whole", false, asAWhole}}) {
+    SCOPED_TRACE(c.Name);
+    auto* memo = Make<TMemo>(10, 10, 200, 100);
+    memo->SetReadOnly(c.ReadOnly);
+    form->FocusControl(memo);
+    Pump();
+    auto* editor = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    c.Fill(memo);
+    EXPECT_EQ(memo->Text(), whole);
+    const QStringList lines = editor->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Scanning");
+    EXPECT_EQ(lines[2], "Unable to access");
+    const QString shown = lines[1];
+    if (!c.ReadOnly) {
+      EXPECT_EQ(shown.toStdString(), "'" + address + "'");
+      delete memo;
+      continue;
+    }
+    EXPECT_TRUE(shown.startsWith("'http://127.0.0.1:9/aaaa")) << shown.left(40).toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.right(40).toStdString();
+    EXPECT_LE(editor->fontMetrics().horizontalAdvance(shown),
+              Screen->Width() + editor->fontMetrics().horizontalAdvance(QChar(0x2026)));
+    delete memo;
+  }
 }
 
 TEST_F(StdControls, ReturnInAnEditPressesTheDefaultButtonAndEscapeTheCancelButton) {
