@@ -67,8 +67,24 @@ TEST(ResolveHref, FollowsTheRules) {
       // What does not decode stays: an address must not lose bytes.
       {"http://h.com/a/", "?a=1&copy=2&amp;b", "http://h.com/a/?a=1&copy=2&b"},
       {"http://h.com/a/", "?a=&bogus;&amp;b", "http://h.com/a/?a=&bogus;&b"},
-      {"http://h.com/a/", "?a=&#65;&amp;b", "http://h.com/a/?a=&#65;&b"},
       {"http://h.com/a/", " mailto:a@b.c?s=x&amp;b=y", "mailto:a@b.c?s=x&b=y"},
+      // Every complete numeric reference is its character, as a browser reads
+      // it: none leaves a '#' that would begin a fragment.
+      {"http://h.com/a/", "?a=&#65;&amp;b", "http://h.com/a/?a=A&b"},
+      {"http://h.test/", "http://h.test/?a=981&#038;cm=1", "http://h.test/?a=981&cm=1"},
+      {"http://h.test/k", "/k?&#x6D;&#x61;=1", "http://h.test/k?ma=1"},
+      {"http://h.com/a/", "l.php?a=1&#0000000038;b=2", "http://h.com/a/l.php?a=1&b=2"},
+      {"http://h.com/a/", "&#263;&#8211;&#0;.html", "http://h.com/a/%C4%87%E2%80%93%EF%BF%BD.html"},
+      // Another scheme means what its own program reads in it.
+      {"http://h.com/a/", "whatsapp://send?text=a%20b&amp;c", "whatsapp://send?text=a%20b&c"},
+      {"http://h.com/a/", "FTP://H.com/x", "FTP://H.com/x"},
+      {"http://h.com/a/", "HTTPS://X.org/a b", "https://x.org/a%20b"},
+      // Port 0 is no port to fetch from; a numeric host is written as an
+      // address; escaped dots are dot segments.
+      {"http://h.com/a/", "//h.example:0/x", "//h.example:0/x"},
+      {"http://h.com/a/", "//0x7f.0.0.1/x", "http://127.0.0.1/x"},
+      {"http://h.com/a/", "http://127.0.0.08/x", "http://127.0.0.08/x"},
+      {"http://h.com/a/b/", "%2e%2e/c", "http://h.com/a/c"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveHref(c.base, c.href), c.result) << c.base << " + " << c.href;
