@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 
+#include "engine/Htmlhrefextractor.h"
 #include "engine/Miscstr.h"
 #include "tests/support/TempDir.h"
 
@@ -88,6 +91,43 @@ TEST(ResolveHref, FollowsTheRules) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveHref(c.base, c.href), c.result) << c.base << " + " << c.href;
+}
+
+// The links of real pages, written as some sites write them: every '&' as
+// "&#038;", or every letter and digit as a numeric reference of either kind.
+// A browser opens the same address from each spelling, and so must the
+// items and the page scan.
+TEST(ResolveHref, CorpusLinksReadTheSameInNumericReferences) {
+  const AnsiString base = "http://h.example/a/b.html";
+  auto spelt = [](const AnsiString& address, auto&& spell) {
+    AnsiString written;
+    for (const char c : address)
+      written += spell(c);
+    return written;
+  };
+  auto ampersands = [](char c) { return c == '&' ? AnsiString("&#038;") : AnsiString(1, c); };
+  auto alphanumerics = [](char c) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, c % 2 ? "&#x%02X;" : "&#000%d;", c);
+    return std::isalnum(static_cast<unsigned char>(c)) ? AnsiString(reference) : AnsiString(1, c);
+  };
+  int links = 0, withAmpersands = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(WT_CORPUS_DIR)) {
+    CHtmlHrefExtractor extractor;
+    extractor.ForEachHRef(ReadFileBytes(entry.path().string()), [&](int, int) {
+      const AnsiString opened = ResolveHref(base, extractor.href);
+      const AnsiString address = HrefAddress(extractor.href);
+      ++links;
+      withAmpersands += address.find('&') != AnsiString::npos ? 1 : 0;
+      EXPECT_EQ(ResolveHref(base, spelt(address, ampersands)), opened)
+          << entry.path() << ": " << extractor.href;
+      EXPECT_EQ(ResolveHref(base, spelt(address, alphanumerics)), opened)
+          << entry.path() << ": " << extractor.href;
+    });
+  }
+  // The corpus holds some 22000 links, 1000 of them with an '&'.
+  EXPECT_GT(links, 20000);
+  EXPECT_GT(withAmpersands, 900);
 }
 
 TEST(HtmlToText, CleansFragments) {
