@@ -43,7 +43,10 @@ AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
   }
   const AnsiString address = HrefAddress(href);
   TUrlParts link;
-  if (!pageRead || !CombineUrl(page, address, link))
+  // A link of another scheme ("whatsapp://send?text=x") means what its own
+  // program reads in it, which need not be what an http reader writes.
+  if (!pageRead || !CombineUrl(page, address, link) ||
+      (link.Scheme != "http" && link.Scheme != "https"))
     return Trim(address);
   return UrlForBrowser(link);
 }

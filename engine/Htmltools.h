@@ -8,9 +8,9 @@
 
 // The href made absolute against the URL of the page it was found on, as a
 // browser resolves its HrefAddress (CombineUrl), in the form the browser is
-// given. An href that names no address the program can reach (a file: or
-// mailto: link, a bad host or port) is given back as its HrefAddress, without
-// its surrounding blanks.
+// given. An href that names no http or https address the program can reach
+// (a file:, mailto: or whatsapp: link, a bad host or port) is given back as
+// its HrefAddress, without its surrounding blanks.
 AnsiString ResolveHref(const AnsiString& base, const AnsiString& href);
 // The address an href stands for, as a browser reads it from the attribute:
 // its character references decoded (DecodeAttributeEntities), since

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <strings.h>
@@ -246,13 +247,57 @@ char* WriteReference(char* out, std::string_view reference) {
   return reference[1] == '#' ? WriteNumericReference(out, reference) : out;
 }
 
+// The length of the complete numeric reference that starts text ("&#38;",
+// "&#038;", "&#x6D;": any number of digits, then ';'), with the character it
+// names in code; 0 when text starts with none. A code that is no character
+// names U+FFFD, as browsers read it.
+size_t NumericReferenceAt(const char* text, char32_t& code) {
+  const bool hex = text[2] == 'x' || text[2] == 'X';
+  const char* digits = text + (hex ? 3 : 2);
+  const char* end = digits;
+  uint32_t value = 0;
+  for (;; ++end) {
+    const auto c = static_cast<unsigned char>(*end);
+    const int digit = std::isdigit(c)                ? c - '0'
+                      : hex && std::isxdigit(c) != 0 ? std::tolower(c) - 'a' + 10
+                                                     : -1;
+    if (digit < 0)
+      break;
+    value = std::min<uint32_t>(value * (hex ? 16 : 10) + digit, 0x110000);
+  }
+  if (end == digits || *end != ';')
+    return 0;
+  code = value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) ? 0xFFFD : value;
+  return static_cast<size_t>(end + 1 - text);
+}
+
+// Writes the character an attribute's numeric reference names, as a browser
+// reads it: a code below 256 is the Windows-1252 byte of that value (which
+// browsers read as the code page's character), a higher one the code page's
+// byte for it or its UTF-8 bytes, never more than the reference took.
+char* WriteAttributeCharacter(char* out, char32_t code) {
+  const int byte = code < 0x100 ? static_cast<int>(code) : Cp1252ByteOf(code);
+  if (byte >= 0) {
+    *out++ = static_cast<char>(byte);
+    return out;
+  }
+  return out + EncodeUtf8(code, out);
+}
+
 // The text between entities moves in runs, found by the library's search.
 // Text drops a reference that does not decode; an attribute value keeps it
-// as written.
+// as written, and reads every complete numeric one, as browsers do.
 size_t DecodeReferences(char* text, bool keepUndecoded) {
   char* out = text;
   const char* in = text;
   while (MoveRunUntil(out, in, "&")) {
+    char32_t code = 0;
+    const size_t numeric = keepUndecoded && in[1] == '#' ? NumericReferenceAt(in, code) : 0;
+    if (numeric > 0) {
+      out = WriteAttributeCharacter(out, code);
+      in += numeric;
+      continue;
+    }
     int k = 1;
     while (k <= kEntityWindow && in[k] != '\0' && in[k] != ';')
       ++k;

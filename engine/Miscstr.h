@@ -22,8 +22,10 @@ const std::vector<THtmlEntity>& HtmlEntityTable();
 // the character's UTF-8 bytes where the code page lacks it. Returns 0.
 int DecodeHtmlEntities(char* text);
 // The same as a browser reads an attribute value, where no byte may be lost:
-// a reference that does not decode stays as written ("&bogus;", "&#65;").
-// Returns the length of the text left.
+// every complete numeric reference is its character, with any leading zeros
+// ("&#038;" is '&', "&#x6D;" 'm', "&#0;" U+FFFD in UTF-8), and a named one
+// that does not decode stays as written ("&bogus;"). Returns the length of
+// the text left.
 size_t DecodeAttributeEntities(char* text);
 // Replaces each well-formed two- or three-byte UTF-8 sequence of a character
 // that Windows-1252 has by its byte (the no-break space by a blank); every

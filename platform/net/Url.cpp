@@ -1,7 +1,9 @@
 #include "platform/net/Url.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -132,6 +134,41 @@ void AppendEncoded(std::string& out, std::string_view text, TUrlPart part) {
   }
 }
 
+// Whether text, compared without regard to case, is one of the words.
+bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> words) {
+  return std::any_of(words.begin(), words.end(), [text](std::string_view word) {
+    return word.size() == text.size() &&
+           std::equal(word.begin(), word.end(), text.begin(),
+                      [](char a, char b) { return a == LowerAscii(b); });
+  });
+}
+
+// Browsers take "%2e" for '.' in a dot segment: "/a/b/%2e%2e/c" is "/a/c",
+// and a server reads it so too. The parser removes only literal dots, so an
+// escaped dot segment becomes its literal one first.
+void UnescapeDotSegments(std::string& path) {
+  if (path.find('%') == std::string::npos)
+    return;
+  std::string out;
+  out.reserve(path.size());
+  size_t begin = 0;
+  for (;;) {
+    const size_t end = std::min(path.find('/', begin), path.size());
+    const std::string_view segment = std::string_view(path).substr(begin, end - begin);
+    if (IsOneOf(segment, {"%2e"}))
+      out += '.';
+    else if (IsOneOf(segment, {".%2e", "%2e.", "%2e%2e"}))
+      out += "..";
+    else
+      out += segment;
+    if (end == path.size())
+      break;
+    out += '/';
+    begin = end + 1;
+  }
+  path.swap(out);
+}
+
 // What follows the authority ("/path?query#fragment", each part optional)
 // in the form RFC 3986 accepts, read as a browser reads it.
 std::string EncodedRest(std::string_view rest, bool special) {
@@ -142,6 +179,7 @@ std::string EncodedRest(std::string_view rest, bool special) {
   if (special)
     for (char& c : path)
       c = c == '\\' ? '/' : c;
+  UnescapeDotSegments(path);
   AppendEncoded(out, path, upPath);
   if (query == std::string_view::npos)
     return out;
@@ -157,8 +195,73 @@ std::string EncodedRest(std::string_view rest, bool special) {
   return out;
 }
 
+// The value of one part of a numeric host as browsers read it: "0x" begins
+// a hexadecimal one ("0x" alone is 0), another leading '0' an octal one.
+// Values beyond 32 bits are kept at 2^32, which no part may reach.
+bool ReadIpv4Part(std::string_view part, uint64_t& value) {
+  value = 0;
+  if (part.empty())
+    return false;
+  unsigned radix = 10;
+  if (part.size() >= 2 && part[0] == '0' && part[1] == 'x') {
+    radix = 16;
+    part.remove_prefix(2);
+  } else if (part.size() >= 2 && part[0] == '0') {
+    radix = 8;
+    part.remove_prefix(1);
+  }
+  for (const char c : part) {
+    const unsigned digit = IsDigit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 16;
+    if (digit >= radix)
+      return false;
+    value = std::min<uint64_t>(value * radix + digit, uint64_t(1) << 32);
+  }
+  return true;
+}
+
+// Whether a host (lower case ASCII) is a number to browsers: its last part,
+// after one trailing dot, is digits alone or reads as a number. Such a host
+// is an IPv4 address or no host at all, never a name to look up.
+bool IsNumericHost(std::string_view host) {
+  if (host.size() > 1 && host.back() == '.')
+    host.remove_suffix(1);
+  const std::string_view last = host.substr(host.rfind('.') + 1);
+  uint64_t value = 0;
+  return !last.empty() &&
+         (std::all_of(last.begin(), last.end(), IsDigit) || ReadIpv4Part(last, value));
+}
+
+// A numeric host in dotted decimal ("0x7f.1" and "2130706433" are
+// "127.0.0.1"), as browsers read it: one to four parts, each but the last
+// below 256, the last filling the bytes left. Empty for a number browsers
+// refuse ("127.0.0.256", "127.0.0.08", "127..1").
+AnsiString DottedIpv4(std::string_view host) {
+  if (host.size() > 1 && host.back() == '.')
+    host.remove_suffix(1);
+  uint64_t address = 0;
+  int parts = 0;
+  for (size_t begin = 0;; ++parts) {
+    const size_t end = std::min(host.find('.', begin), host.size());
+    uint64_t value = 0;
+    if (parts == 4 || !ReadIpv4Part(host.substr(begin, end - begin), value))
+      return AnsiString();
+    if (end == host.size()) {
+      if (value >= uint64_t(1) << (8 * (4 - parts)))
+        return AnsiString();
+      address = (address << (8 * (4 - parts))) | value;
+      break;
+    }
+    if (value > 255)
+      return AnsiString();
+    address = address << 8 | value;
+    begin = end + 1;
+  }
+  return std::to_string(address >> 24) + '.' + std::to_string(address >> 16 & 0xFF) + '.' +
+         std::to_string(address >> 8 & 0xFF) + '.' + std::to_string(address & 0xFF);
+}
+
 // A host name of UTF-8 text in its IDNA form, lower case, checked to be a
-// name of letters, digits, '-' and '.' (an IPv4 address is one such name).
+// name of letters, digits, '-' and '.', or an IPv4 address in dotted decimal.
 bool Utf8HostName(std::string_view host, AnsiString& name) {
   name.clear();
   if (host.empty() || host.find('\0') != std::string_view::npos)
@@ -181,20 +284,16 @@ bool Utf8HostName(std::string_view host, AnsiString& name) {
   });
   if (!valid)
     name.clear();
-  return valid;
+  else if (IsNumericHost(name))
+    name = DottedIpv4(name);
+  return !name.empty();
 }
 
-// A port of digits alone, 0 to 65535; an empty one is the default.
+// The port after a host's ':'; an empty one is the default, any other is
+// read as every port text is.
 bool ReadPort(std::string_view text, int& port) {
   port = 0;
-  for (const char c : text) {
-    if (!IsDigit(c))
-      return false;
-    port = port * 10 + (c - '0');
-    if (port > 65535)
-      return false;
-  }
-  return true;
+  return text.empty() || ReadPortText(text, port);
 }
 
 // The authority's host and port; userinfo before the last '@' is dropped.

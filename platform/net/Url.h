@@ -15,7 +15,8 @@
 // An address as a browser reads it, parsed once.
 struct TUrlParts {
   AnsiString Scheme;     // lower case; "http" when the text named none
-  AnsiString Host;       // lower case, IDNA (ASCII) form; letters, digits, '-' and '.'
+  AnsiString Host;       // lower case, IDNA (ASCII) form; letters, digits, '-' and '.';
+                         // an IPv4 address in dotted decimal, however it was written
   int Port = 0;          // 0 for the scheme's default port, named or not
   AnsiString Path;       // percent-encoded, dot segments removed, always begins with '/'
   AnsiString Query;      // percent-encoded, without its '?'
@@ -26,7 +27,8 @@ struct TUrlParts {
 
 // Why a text is not a usable address: nothing left after the blanks, a scheme
 // without a host ("mailto:a@b.c"; Scheme says which), a host that is not a
-// name or an IPv4 address, an IPv6 literal, a port that is not 0..65535.
+// name or an IPv4 address (a number browsers refuse, "127.0.0.256", is
+// neither), an IPv6 literal, a port that is not 1..65535.
 enum TUrlFault { ufNone, ufEmpty, ufScheme, ufHost, ufIpv6Host, ufPort };
 
 // An absolute address (a source's, a typed one, a redirect's after

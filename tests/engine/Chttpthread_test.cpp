@@ -113,9 +113,10 @@ std::string Expand(std::string text,
   return text;
 }
 
-// text with each "{server}" as the server's host and port.
+// text with each "{server}" as the server's host and port, each "{port}"
+// as its port.
 std::string WithServer(const std::string& text, const TScriptedServer& server) {
-  return Expand(text, {{"{server}", server.HostPort()}});
+  return Expand(text, {{"{server}", server.HostPort()}, {"{port}", std::to_string(server.Port())}});
 }
 
 std::string RequestFor(const std::string& target, const std::string& host) {
@@ -165,6 +166,17 @@ TEST(HttpTransaction, RequestBytesDirect) {
       {"http://user:secret@{server}/x", "/x"},
       {"  HTTP://{server}/a/../b/./c\t.html\r\n  ", "/b/c.html"},
       {"{server}/a b", "/a%20b"},
+      // Escaped dots make dot segments, as in browsers.
+      {"http://{server}/a/b/%2e%2e/c", "/a/c"},
+      {"http://{server}/a/%2E/b/.%2e/%2e./c", "/c"},
+      // A numeric host in any spelling browsers read is 127.0.0.1: it is
+      // connected to and named so, never looked up by name (was: the name
+      // server asked for "127.0.0.1.", "Host: 0x7f.0.0.1:P").
+      {"http://127.0.0.1.:{port}/x", "/x"},
+      {"http://0x7f.0.0.1:{port}/x", "/x"},
+      {"http://0177.0.0.1:{port}/x", "/x"},
+      {"http://2130706433:{port}/x", "/x"},
+      {"http://127.1:{port}/x", "/x"},
   };
   for (const auto& c : cases) {
     TScriptedServer server;
@@ -206,6 +218,12 @@ TEST(HttpTransaction, RequestBytesThroughAProxy) {
       {"http://h.example/a/./b/../c", "http://h.example/a/c", "h.example"},
       {" http://h.example/a\tb\n/c ", "http://h.example/ab/c", "h.example"},
       {"http://M\xDCNCHEN.example/", "http://xn--mnchen-3ya.example/", "xn--mnchen-3ya.example"},
+      {"http://h.example/a/b/%2e%2e/c", "http://h.example/a/c", "h.example"},
+      // The proxy is given a numeric host in dotted decimal, as it is
+      // connected to directly (was "GET http://0x7f.0.0.1:81/x").
+      {"http://0x7f.0.0.1:81/x", "http://127.0.0.1:81/x", "127.0.0.1:81"},
+      {"http://127.0.0.1./x", "http://127.0.0.1/x", "127.0.0.1"},
+      {"2130706433/x", "http://127.0.0.1/x", "127.0.0.1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Url);
@@ -349,6 +367,17 @@ TEST(HttpTransaction, UrlErrors) {
       {"http://127.0.0.1:+80/x", 8, badPort},
       {"http://127.0.0.1: 80/x", 8, badPort},
       {"http://127.0.0.1:80abc", 8, badPort},
+      // Port 0 is not the default port (was: requested on port 80).
+      {"http://127.0.0.1:0/p0", 8, badPort},
+      {"127.0.0.1:00/p0", 8, badPort},
+      // Numbers browsers refuse as addresses are no names either (was: sent
+      // on to a proxy as they stand).
+      {"http://127.0.0.256/", 7, badHost},
+      {"http://127.0.0.08/", 7, badHost},
+      {"http://127.0.0..1/", 7, badHost},
+      {"http://0x100.0.0.1/", 7, badHost},
+      {"http://4294967296/", 7, badHost},
+      {"http://1.2.3.4.5/", 7, badHost},
   };
   TScriptedServer proxy;
   const std::string proxyPort = std::to_string(proxy.Port());
@@ -520,6 +549,10 @@ TEST(HttpTransaction, RedirectsResolveAsBrowsersResolveLinks) {
       // As browsers read it on an http page: a relative reference.
       {"http:g", "/b/c/g"},
       {".a/b", "/b/c/.a/b"}, // was /b/b
+      // Escaped dots are dot segments (was /b/c/%2e%2e/g).
+      {"%2e%2e/g", "/b/g"},
+      {"/a/b/%2e%2e/c", "/a/c"},
+      {"g/%2E/h/.%2E/i", "/b/c/g/i"},
       {"  g\t h ", "/b/c/g%20h"},
   };
   for (const auto& c : cases) {
@@ -644,6 +677,9 @@ TEST(HttpTransaction, RedirectsToOtherSchemesAndUnusableAddresses) {
       {"http://[::1]/a", -1, 7, "Error, bad host in URL: IPv6 addresses are not supported."},
       {"//127.0.0.1 evil.example/a", -1, 7, "Error, bad host in URL."},
       {"http://127.0.0.1:81:82/a", -1, 8, "Error, bad port in URL."},
+      // Was requested on port 80.
+      {"//127.0.0.1:0/x", -1, 8, "Error, bad port in URL."},
+      {"http://127.0.0.256/a", -1, 7, "Error, bad host in URL."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Location);
@@ -659,7 +695,8 @@ TEST(HttpTransaction, RedirectsToOtherSchemesAndUnusableAddresses) {
     std::string Location, Target;
   };
   for (const Followed& c : {Followed{"HTTP://{server}/final.html", "/final.html"},
-                            Followed{"/go?to=http://example.org/", "/go?to=http://example.org/"}}) {
+                            Followed{"/go?to=http://example.org/", "/go?to=http://example.org/"},
+                            Followed{"//0x7f.1:{port}/final.html", "/final.html"}}) {
     SCOPED_TRACE(c.Location);
     TScriptedServer server;
     EXPECT_EQ(RedirectedRequest(
@@ -744,6 +781,33 @@ TEST(HttpTransaction, EachRedirectHopTakesTheRoadOfItsAddress) {
     EXPECT_EQ(direct.RequestLines(), directLines);
     EXPECT_EQ(proxy.RequestLines(), proxyLines);
     EXPECT_EQ(other.RequestLines(), std::vector<std::string>());
+  }
+}
+
+// A proxy script is asked for a numeric host in dotted decimal, whichever
+// spelling the address used, so that its rule for "127.0.0.1" holds for
+// each, and the proxy it names is given that form too (was: the script asked
+// for "0x7f.0.0.1", which it sent direct).
+TEST(HttpTransaction, ProxyScriptsSeeANumericHostInDottedDecimal) {
+  for (const std::string spelling : {"127.0.0.1.", "0x7f.0.0.1", "0177.0.0.1", "2130706433"}) {
+    SCOPED_TRACE(spelling);
+    TScriptedServer direct, proxy, scripts;
+    direct.Add({.Bytes = Ok("direct")});
+    proxy.Add({.Bytes = Ok("via proxy")});
+    scripts.Add({.Bytes = Ok("function FindProxyForURL(url, host) {\n"
+                             "  return host == '127.0.0.1' ? 'PROXY " +
+                             proxy.HostPort() + "' : 'DIRECT';\n}\n")});
+    CreateProxyConfig();
+    ProxyConfig->SetProxySettings(false, true, scripts.Url("proxy.pac").c_str(), false, "", "");
+    const std::string port = std::to_string(direct.Port());
+    const THttpOutcome outcome =
+        FetchOn("http://" + spelling + ":" + port + "/x",
+                [](CHTTPTransaction& transaction) { transaction.SetProxyLookup(ProxyLookup()); });
+    DeleteProxyConfig();
+    EXPECT_EQ(outcome.Body, "via proxy") << outcome.ErrorMessage;
+    EXPECT_EQ(proxy.RequestLines(),
+              std::vector<std::string>{"GET http://127.0.0.1:" + port + "/x HTTP/1.0"});
+    EXPECT_EQ(direct.Connections(), 0);
   }
 }
 

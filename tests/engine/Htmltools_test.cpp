@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 
+#include "engine/Htmlhrefextractor.h"
 #include "engine/Miscstr.h"
 #include "tests/support/TempDir.h"
 
@@ -67,11 +70,64 @@ TEST(ResolveHref, FollowsTheRules) {
       // What does not decode stays: an address must not lose bytes.
       {"http://h.com/a/", "?a=1&copy=2&amp;b", "http://h.com/a/?a=1&copy=2&b"},
       {"http://h.com/a/", "?a=&bogus;&amp;b", "http://h.com/a/?a=&bogus;&b"},
-      {"http://h.com/a/", "?a=&#65;&amp;b", "http://h.com/a/?a=&#65;&b"},
       {"http://h.com/a/", " mailto:a@b.c?s=x&amp;b=y", "mailto:a@b.c?s=x&b=y"},
+      // Every complete numeric reference is its character, as a browser reads
+      // it: none leaves a '#' that would begin a fragment.
+      {"http://h.com/a/", "?a=&#65;&amp;b", "http://h.com/a/?a=A&b"},
+      {"http://h.test/", "http://h.test/?a=981&#038;cm=1", "http://h.test/?a=981&cm=1"},
+      {"http://h.test/k", "/k?&#x6D;&#x61;=1", "http://h.test/k?ma=1"},
+      {"http://h.com/a/", "l.php?a=1&#0000000038;b=2", "http://h.com/a/l.php?a=1&b=2"},
+      {"http://h.com/a/", "&#263;&#8211;&#0;.html", "http://h.com/a/%C4%87%E2%80%93%EF%BF%BD.html"},
+      // Another scheme means what its own program reads in it.
+      {"http://h.com/a/", "whatsapp://send?text=a%20b&amp;c", "whatsapp://send?text=a%20b&c"},
+      {"http://h.com/a/", "FTP://H.com/x", "FTP://H.com/x"},
+      {"http://h.com/a/", "HTTPS://X.org/a b", "https://x.org/a%20b"},
+      // Port 0 is no port to fetch from; a numeric host is written as an
+      // address; escaped dots are dot segments.
+      {"http://h.com/a/", "//h.example:0/x", "//h.example:0/x"},
+      {"http://h.com/a/", "//0x7f.0.0.1/x", "http://127.0.0.1/x"},
+      {"http://h.com/a/", "http://127.0.0.08/x", "http://127.0.0.08/x"},
+      {"http://h.com/a/b/", "%2e%2e/c", "http://h.com/a/c"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveHref(c.base, c.href), c.result) << c.base << " + " << c.href;
+}
+
+// The links of real pages, written as some sites write them: every '&' as
+// "&#038;", or every letter and digit as a numeric reference of either kind.
+// A browser opens the same address from each spelling, and so must the
+// items and the page scan.
+TEST(ResolveHref, CorpusLinksReadTheSameInNumericReferences) {
+  const AnsiString base = "http://h.example/a/b.html";
+  auto spelt = [](const AnsiString& address, auto&& spell) {
+    AnsiString written;
+    for (const char c : address)
+      written += spell(c);
+    return written;
+  };
+  auto ampersands = [](char c) { return c == '&' ? AnsiString("&#038;") : AnsiString(1, c); };
+  auto alphanumerics = [](char c) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, c % 2 ? "&#x%02X;" : "&#000%d;", c);
+    return std::isalnum(static_cast<unsigned char>(c)) ? AnsiString(reference) : AnsiString(1, c);
+  };
+  int links = 0, withAmpersands = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(WT_CORPUS_DIR)) {
+    CHtmlHrefExtractor extractor;
+    extractor.ForEachHRef(ReadFileBytes(entry.path().string()), [&](int, int) {
+      const AnsiString opened = ResolveHref(base, extractor.href);
+      const AnsiString address = HrefAddress(extractor.href);
+      ++links;
+      withAmpersands += address.find('&') != AnsiString::npos ? 1 : 0;
+      EXPECT_EQ(ResolveHref(base, spelt(address, ampersands)), opened)
+          << entry.path() << ": " << extractor.href;
+      EXPECT_EQ(ResolveHref(base, spelt(address, alphanumerics)), opened)
+          << entry.path() << ": " << extractor.href;
+    });
+  }
+  // The corpus holds some 22000 links, 1000 of them with an '&'.
+  EXPECT_GT(links, 20000);
+  EXPECT_GT(withAmpersands, 900);
 }
 
 TEST(HtmlToText, CleansFragments) {

@@ -190,6 +190,34 @@ TEST(DecodeHtmlEntities, HighReferencesGiveTheirCharacter) {
   }
 }
 
+// An attribute value is read as browsers read it: every complete numeric
+// reference is its character, whatever its digits and zeros, so that
+// "&#038;" in a link is its '&' and never the '#' of a fragment.
+TEST(DecodeAttributeEntities, ReadsEveryCompleteNumericReference) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"?a=981&#038;cm=1", "?a=981&cm=1"},
+      {"?&#x6D;&#x61;=1&#X41;&#65;&#48;", "?ma=1AA0"},
+      {"&#0000000000000000038;&#x000000026;", "&&"},
+      {"caf&#233; caf&#x00E9; caf&eacute;", "caf\xE9 caf\xE9 caf\xE9"},
+      // Codes 128 to 159 name the code page's characters, as browsers read them.
+      {"&#128;&#150;&#x9f;&#129;", "\x80\x96\x9F\x81"},
+      // Above the code page: its byte where it has one, else the UTF-8 bytes.
+      {"&#263;&#338;&#x4E2D;&#x1F600;", "\xC4\x87\x8C\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+      // A code that is no character is the replacement character.
+      {"&#0;&#xD800;&#1114112;&#99999999999999999999;",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a&#9;b&#10;c", "a\tb\nc"},
+      // Nothing else is lost: what is no complete reference stays as written.
+      {"&#65 &#x; &#; &#x6G; &#-1; &#", "&#65 &#x; &#; &#x6G; &#-1; &#"},
+      {"&bogus;&amp;&copy", "&bogus;&&copy"},
+  };
+  for (auto [in, out] : cases) {
+    AnsiString text = in;
+    text.resize(DecodeAttributeEntities(text.data()));
+    EXPECT_EQ(text, out) << in;
+  }
+}
+
 // Every character Windows-1252 has above ASCII, written in UTF-8, folds to its
 // byte, as iconv knows it; the no-break space becomes a blank.
 TEST(FoldUtf8, FoldsEveryWindows1252Character) {

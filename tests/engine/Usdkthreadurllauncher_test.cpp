@@ -291,6 +291,10 @@ TEST_F(ProxyScripts, ScriptIsAskedForTheHostAlone) {
       {"http://user:pw@Intra.Corp:81/x#top", "http://intra.corp:81/x intra.corp true"},
       {"http://M\xDCNCHEN.example/", "http://xn--mnchen-3ya.example/ xn--mnchen-3ya.example false"},
       {"news.corp/a b", "http://news.corp/a%20b news.corp true"},
+      // A numeric host in dotted decimal, whatever its spelling.
+      {"http://0x7F.0.0.1:8080/a", "http://127.0.0.1:8080/a 127.0.0.1 false"},
+      {"http://127.0.0.1./", "http://127.0.0.1/ 127.0.0.1 false"},
+      {"http://10.0x10203/", "http://10.1.2.3/ 10.1.2.3 false"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Url);

@@ -31,6 +31,40 @@ const TCrackCase CrackCases[] = {
     {"http://h:65536/", ufPort, nullptr},
     {"http://h:-1/", ufPort, nullptr},
     {"http://h:8o/", ufPort, nullptr},
+    // Port 0 is no default port but one nothing is fetched from.
+    {"http://h:0/x", ufPort, nullptr},
+    {"http://h:000/x", ufPort, nullptr},
+    {"h:0/x", ufPort, nullptr},
+    {"http://h:080/x", ufNone, "http://h/x"},
+    // A numeric host is read as browsers read it and written in dotted
+    // decimal; a number they refuse is no host, and no name to look up.
+    {"http://127.0.0.1./x", ufNone, "http://127.0.0.1/x"},
+    {"http://0x7f.0.0.1:8080/", ufNone, "http://127.0.0.1:8080/"},
+    {"http://0X7F.0.0.1/", ufNone, "http://127.0.0.1/"},
+    {"http://0177.0.0.01/", ufNone, "http://127.0.0.1/"},
+    {"http://2130706433/", ufNone, "http://127.0.0.1/"},
+    {"http://0x7f000001/", ufNone, "http://127.0.0.1/"},
+    {"http://127.1/", ufNone, "http://127.0.0.1/"},
+    {"http://10.0x10203/", ufNone, "http://10.1.2.3/"},
+    {"http://192.168.0x1.010./a", ufNone, "http://192.168.1.8/a"},
+    {"http://4294967295/", ufNone, "http://255.255.255.255/"},
+    {"http://0x/", ufNone, "http://0.0.0.0/"},
+    {"127.0.0.1.:8080/x", ufNone, "http://127.0.0.1:8080/x"},
+    {"http://127.0.0.256/", ufHost, nullptr},
+    {"http://127.0.0.08/", ufHost, nullptr},
+    {"http://127.0.0..1/", ufHost, nullptr},
+    {"http://0x100.0.0.1/", ufHost, nullptr},
+    {"http://4294967296/", ufHost, nullptr},
+    {"http://1.2.3.4.5/", ufHost, nullptr},
+    {"http://127.0.0.1../", ufNone, "http://127.0.0.1../"},
+    {"http://news.1/", ufHost, nullptr},
+    {"http://news.0x1f/", ufHost, nullptr},
+    {"http://" + std::string(40, '9') + "/", ufHost, nullptr},
+    // Names with digits are names.
+    {"http://1.2.3.a/", ufNone, "http://1.2.3.a/"},
+    {"http://0x7f.example/", ufNone, "http://0x7f.example/"},
+    {"http://news.0a/", ufNone, "http://news.0a/"},
+    {"http://1a.2.3.4/", ufHost, nullptr},
     // A host is a name or an IPv4 address, never a carrier of other bytes.
     {"http://127.0.0.1#@evil.example:8080/x", ufNone, "http://127.0.0.1/"},
     {"http://127.0.0.1 evil.example:8080/", ufHost, nullptr},
@@ -80,6 +114,17 @@ const TCrackCase CrackCases[] = {
     {"http://h/a/..", ufNone, "http://h/"},
     {"http://h/.//x/./", ufNone, "http://h//x/"},
     {"http://h//a/../b", ufNone, "http://h//b"},
+    // Escaped dots make dot segments too, as in browsers; other escapes and
+    // the query keep theirs.
+    {"http://h/a/b/%2e%2e/c", ufNone, "http://h/a/c"},
+    {"http://h/a/b/%2E%2e/c", ufNone, "http://h/a/c"},
+    {"http://h/a/b/.%2e/c", ufNone, "http://h/a/c"},
+    {"http://h/a/b/%2E./c", ufNone, "http://h/a/c"},
+    {"http://h/a/%2e/b/%2E", ufNone, "http://h/a/b/"},
+    {"http://h/a/b/%2e%2e", ufNone, "http://h/a/"},
+    {"http:\\\\h\\a\\b\\%2e%2e\\c", ufNone, "http://h/a/c"},
+    {"http://h/a/%2e%2e%2e/%2ex/%252e/b", ufNone, "http://h/a/%2e%2e%2e/%2ex/%252e/b"},
+    {"http://h/a?x=/%2e%2e/b#/%2e%2e/", ufNone, "http://h/a?x=/%2e%2e/b"},
     {"http://h", ufNone, "http://h/"},
     {"http://h?", ufNone, "http://h/?"},
     // Bytes the parser refuses, escaped; escapes already there as written.
@@ -266,6 +311,12 @@ const TCombineCase PageCases[] = {
     {"http://site/a/", "javascript:void(0)", nullptr},
     {"http://site/a/", "//[::1]/x", nullptr},
     {"http://site/a/", "//bad host/x", nullptr},
+    {"http://site/a/", "//h.example:0/x", nullptr},
+    {"http://site/a/", "//0x7f.1:81/x", "http://127.0.0.1:81/x"},
+    {"http://site/a/", "//127.0.0.256/x", nullptr},
+    {"http://site/a/b/c.html", "%2e%2e/x.html", "http://site/a/x.html"},
+    {"http://site/a/b/", "./%2E%2E/%2e/x", "http://site/a/x"},
+    {"http://site/a/b/", "/%2e%2e/%2e%2e/x", "http://site/x"},
 };
 
 void ExpectCombined(const TCombineCase& c) {
@@ -294,10 +345,8 @@ TEST(UrlCombine, TellsWhyAReferenceIsRefused) {
   TUrlParts base;
   ASSERT_EQ(CrackUrl("http://site/a/", base), ufNone);
   const std::pair<const char*, TUrlFault> cases[] = {
-      {"mailto:a@b.c", ufScheme},
-      {"//[::1]/", ufIpv6Host},
-      {"//h:99999/", ufPort},
-      {"http://a b/", ufHost},
+      {"mailto:a@b.c", ufScheme}, {"//[::1]/", ufIpv6Host},  {"//h:99999/", ufPort},
+      {"//h:0/", ufPort},         {"//127.0.0.08/", ufHost}, {"http://a b/", ufHost},
   };
   for (const auto& [reference, expected] : cases) {
     SCOPED_TRACE(reference);
@@ -316,6 +365,9 @@ TEST(UrlHostName, IdnaFormOfInternalText) {
        "xn--bcher-kva.example"},
       {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.example", "xn--e1afmkfd.example"},
       {"127.0.0.1", "127.0.0.1"},
+      {"127.0.0.1.", "127.0.0.1"},
+      {"0x7F.1", "127.0.0.1"},
+      {"127.0.0.256", nullptr},
       {"a b", nullptr},
       {"a_b", nullptr},
       {"\xAD", nullptr},
