@@ -90,9 +90,10 @@ std::string WithoutCode(const std::string& text) {
     }
     if (fenced || line.rfind("    ", 0) == 0)
       continue;
-    prose += std::regex_replace(line, std::regex("`[^`]*`"), "") + "\n";
+    prose += line + "\n";
   }
-  return prose;
+  // A code span may go on over a line's end.
+  return std::regex_replace(prose, std::regex("`[^`]*`"), "");
 }
 
 // A heading's anchor as GitHub makes it: lower case, punctuation dropped,
