@@ -76,9 +76,9 @@ TEST(Readme, TheGapsListNamesOnlyWhatIsNotDone) {
   }
 }
 
-// The text without its code: fenced blocks, indented blocks and code spans
-// hold brackets that are no links.
-std::string WithoutCode(const std::string& text) {
+// The text without its code blocks, fenced or indented: their lines are no
+// headings and their brackets no links.
+std::string WithoutCodeBlocks(const std::string& text) {
   std::string prose;
   std::istringstream lines(text);
   std::string line;
@@ -92,8 +92,13 @@ std::string WithoutCode(const std::string& text) {
       continue;
     prose += line + "\n";
   }
-  // A code span may go on over a line's end.
-  return std::regex_replace(prose, std::regex("`[^`]*`"), "");
+  return prose;
+}
+
+// The prose without its code spans either, which may go on over a line's
+// end.
+std::string WithoutCode(const std::string& text) {
+  return std::regex_replace(WithoutCodeBlocks(text), std::regex("`[^`]*`"), "");
 }
 
 // A heading's anchor as GitHub makes it: lower case, punctuation dropped,
@@ -112,7 +117,7 @@ std::string Anchor(const std::string& heading) {
 
 std::set<std::string> Anchors(const fs::path& page) {
   std::set<std::string> anchors;
-  std::istringstream lines(WithoutCode(ReadText(page)));
+  std::istringstream lines(WithoutCodeBlocks(ReadText(page)));
   std::string line;
   while (std::getline(lines, line))
     if (const size_t level = HeadingLevel(line))
