@@ -50,8 +50,11 @@ wait_for() {
 mkdir -p "$work/pages" "$work/nginx" "$work/program"
 cp tools/screenshots/harbour.html tools/screenshots/railway.html "$work/pages/"
 cp tests/data/pages/videos-2.html "$work/pages/liberation.html"
+port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 start_nginx() {
   local port=$1
+  # A port some other server holds would answer for an nginx that failed.
+  port_answers "$port" && return 1
   cat >"$work/nginx/nginx.conf" <<EOF
 daemon off;
 master_process off;
@@ -72,7 +75,7 @@ http {
 EOF
   nginx -e "$work/nginx/error.log" -p "$work/nginx" -c "$work/nginx/nginx.conf" 2>/dev/null &
   nginx_pid=$!
-  wait_for 5 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null && kill -0 "$nginx_pid" 2>/dev/null
+  wait_for 5 port_answers "$port" && kill -0 "$nginx_pid" 2>/dev/null
 }
 port=
 for _ in $(seq 20); do
