@@ -59,16 +59,22 @@ std::string Section(const std::string& text, const std::string& heading) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// The text with each run of blanks and line ends as one blank: a phrase
+// reads the same wherever the lines break.
+std::string Flattened(const std::string& text) {
+  return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
 TEST(Readme, TheGapsListNamesOnlyWhatIsNotDone) {
   const std::string readme = ReadmeText();
-  const std::string gaps = Section(readme, "## What it does not do yet");
+  const std::string gaps = Flattened(Section(readme, "## What it does not do yet"));
   ASSERT_FALSE(gaps.empty());
   for (const char* gap : {"no SOCKS proxy", "IPv4 only", "`HoursToKeep` and `MaxEvents`",
                           "stored and shown but not applied"})
     EXPECT_NE(gaps.find(gap), std::string::npos) << gap;
   // What the system does: the browser's command order and the link schemes
   // it opens, told with the grid whose rows open links.
-  const std::string links = Section(readme, "### The news grid");
+  const std::string links = Flattened(Section(readme, "### The news grid"));
   ASSERT_FALSE(links.empty());
   for (const char* done : {"xdg-open", "$BROWSER", "sensible-browser", "mailto:", "`file:` link"}) {
     EXPECT_EQ(gaps.find(done), std::string::npos) << done;
