@@ -8,7 +8,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,7 +61,15 @@ std::string Section(const std::string& text, const std::string& heading) {
 // The text with each run of blanks and line ends as one blank: a phrase
 // reads the same wherever the lines break.
 std::string Flattened(const std::string& text) {
-  return std::regex_replace(text, std::regex("\\s+"), " ");
+  std::string flat;
+  for (const char c : text) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!blank)
+      flat += c;
+    else if (flat.empty() || flat.back() != ' ')
+      flat += ' ';
+  }
+  return flat;
 }
 
 TEST(Readme, TheGapsListNamesOnlyWhatIsNotDone) {
@@ -104,7 +111,15 @@ std::string WithoutCodeBlocks(const std::string& text) {
 // The prose without its code spans either, which may go on over a line's
 // end.
 std::string WithoutCode(const std::string& text) {
-  return std::regex_replace(WithoutCodeBlocks(text), std::regex("`[^`]*`"), "");
+  std::string prose;
+  bool inSpan = false;
+  for (const char c : WithoutCodeBlocks(text)) {
+    if (c == '`')
+      inSpan = !inSpan;
+    else if (!inSpan)
+      prose += c;
+  }
+  return prose;
 }
 
 // A heading's anchor as GitHub makes it: lower case, punctuation dropped,
@@ -136,6 +151,24 @@ struct TLink {
   std::string Target;
 };
 
+// The targets of the links and pictures of a text: "[text](target)" and
+// "![text](target)", a target holding no blank.
+std::vector<std::string> LinkTargets(const std::string& prose) {
+  std::vector<std::string> targets;
+  for (size_t at = prose.find("]("); at != std::string::npos; at = prose.find("](", at + 2)) {
+    const size_t end = prose.find(')', at + 2);
+    if (end == std::string::npos)
+      break;
+    const std::string target = prose.substr(at + 2, end - at - 2);
+    const bool blank = std::any_of(target.begin(), target.end(), [](char c) {
+      return std::isspace(static_cast<unsigned char>(c)) != 0;
+    });
+    if (!target.empty() && !blank)
+      targets.push_back(target);
+  }
+  return targets;
+}
+
 // The links and pictures of the README and of every page of docs/.
 std::vector<TLink> Links() {
   std::vector<fs::path> pages = {SourceDir / "README.md"};
@@ -143,17 +176,21 @@ std::vector<TLink> Links() {
     if (entry.path().extension() == ".md")
       pages.push_back(entry.path());
   std::vector<TLink> links;
-  const std::regex link(R"(!?\[[^\]]*\]\(([^)\s]+)\))");
-  for (const fs::path& page : pages) {
-    const std::string prose = WithoutCode(ReadText(page));
-    for (std::sregex_iterator it(prose.begin(), prose.end(), link), end; it != end; ++it)
-      links.push_back({page, (*it)[1].str()});
-  }
+  for (const fs::path& page : pages)
+    for (const std::string& target : LinkTargets(WithoutCode(ReadText(page))))
+      links.push_back({page, target});
   return links;
 }
 
+// A target that names a scheme ("https:", "mailto:") leads out of the clone.
 bool IsExternal(const std::string& target) {
-  return std::regex_search(target, std::regex("^[a-zA-Z][a-zA-Z0-9+.-]*:"));
+  const size_t colon = target.find(':');
+  if (colon == std::string::npos || colon == 0 ||
+      !std::isalpha(static_cast<unsigned char>(target[0])))
+    return false;
+  return std::all_of(target.begin(), target.begin() + static_cast<long>(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '.' || c == '-';
+  });
 }
 
 TEST(Readme, EveryLinkOfTheDocumentationLeadsToAFileAndHeadingThatExist) {
