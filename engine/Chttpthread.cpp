@@ -316,6 +316,33 @@ int CHTTPTransaction::FailForWantOfAThread(int error) {
   return hcNoThread;
 }
 
+void CHTTPTransaction::DoTerminate() {
+  if (FatalException() && !handedOver) {
+    // What the worker held goes before the failure is told: the listener
+    // may need the memory.
+    ReleaseReceiveBuffer();
+    resultBody.reset();
+    resultHeader.reset();
+    decodedBody.reset();
+    try {
+      std::rethrow_exception(FatalException());
+    } catch (const std::bad_alloc&) {
+      SetErrorRecord(hcWorkerFailed, NotEnoughMemory, "Error, out of memory.");
+    } catch (const std::exception& error) {
+      SetErrorRecord(hcWorkerFailed, 0, (AnsiString("Error, ") + error.what()).c_str());
+    } catch (...) {
+      SetErrorRecord(hcWorkerFailed, 0, "Error, the request was cut short.");
+    }
+    // Nothing may leave the thread's end: a hand-over that fails in turn
+    // is the end of it.
+    try {
+      NotifyError();
+    } catch (...) {
+    }
+  }
+  TThread::DoTerminate();
+}
+
 int CHTTPTransaction::RunTransaction(const char* requestUrl) {
   redirectCount = 0;
   // Without its stop descriptor (none left for the network) nothing could
@@ -768,9 +795,11 @@ void CHTTPTransaction::Notify(int newStatus) {
   Synchronize([this] {
     if (Terminated() || !listener)
       return;
+    handedOver = true;
     THttpResponse response;
     response.Status = status;
-    if (status != 0 && (errorClass == hcProxyScript || errorClass == hcNoThread))
+    if (status != 0 &&
+        (errorClass == hcProxyScript || errorClass == hcNoThread || errorClass == hcWorkerFailed))
       response.Problem = errorMessage;
     if (status == 0)
       response = {status,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/Htmltools.h"
 #include "engine/Newstools.h"
@@ -182,11 +183,26 @@ void NewsSource::OnHttpEvent(int status, const char* body, unsigned bodyLength, 
 }
 
 void NewsSource::OnHttpResponse(const THttpResponse& response) {
-  const bool ok = PageOfResponse(response, prWholePageOnly, pageText);
+  // Free for its next request, whatever becomes of this page.
   busy = false;
-  if (!ok) {
-    if (notifier)
-      notifier->OnNewsReceived(this, 0);
+  reported = false;
+  try {
+    TakePage(response);
+  } catch (const std::bad_alloc&) {
+    // A page too large for the memory left fails as a request does; what
+    // it took goes at once.
+    AnsiString().swap(pageText);
+    candidates.clear();
+    parser->Release();
+    if (reported)
+      throw; // the listener's own
+    Report(0);
+  }
+}
+
+void NewsSource::TakePage(const THttpResponse& response) {
+  if (!PageOfResponse(response, prWholePageOnly, pageText)) {
+    Report(0);
     return;
   }
   if (!changeGate || changeGate->IsNew(pageText))
@@ -195,6 +211,12 @@ void NewsSource::OnHttpResponse(const THttpResponse& response) {
   // Between two fetches a source holds nothing of the page's size: the
   // detectors keep fingerprints only.
   sparePage.Keep(pageText);
+}
+
+void NewsSource::Report(int32_t count) {
+  reported = true;
+  if (notifier)
+    notifier->OnNewsReceived(this, count);
 }
 
 void NewsSource::ExtractNews() {
@@ -208,8 +230,7 @@ void NewsSource::ExtractNews() {
       found = CommitCandidates();
     parser->Release();
   }
-  if (notifier)
-    notifier->OnNewsReceived(this, found);
+  Report(found);
 }
 
 bool NewsSource::TrackPageChange() {
@@ -228,8 +249,7 @@ bool NewsSource::TrackPageChange() {
   record.received = Now();
   record.kind = 1;
   news.push_back(std::make_unique<NewsData>(this, std::move(record)));
-  if (notifier)
-    notifier->OnNewsReceived(this, 1);
+  Report(1);
   return true;
 }
 

@@ -36,6 +36,10 @@ const TStringResource kEnglish[] = {
                         "power cut may still lose them."},
     {msgThreadRefused, "The system refused a thread that the windows need; the program cannot "
                        "run."},
+    {msgSaveNoMemoryOldKept, "Failed to save the %1 file '%2': the program ran out of memory; the "
+                             "file there before is unchanged."},
+    {msgSaveNoMemoryNothingWritten,
+     "Failed to save the %1 file '%2': the program ran out of memory; nothing was written."},
 };
 
 const TStringResource kFrench[] = {
@@ -73,6 +77,12 @@ const TStringResource kFrench[] = {
      "une coupure de courant peut encore les faire perdre."},
     {French + msgThreadRefused, "Le syst\350me a refus\351 un thread dont les fen\352tres ont "
                                 "besoin ; le programme ne peut pas fonctionner."},
+    {French + msgSaveNoMemoryOldKept,
+     "\311chec de l'enregistrement du fichier %1 '%2' : le programme manque de m\351moire ; le "
+     "fichier qui s'y trouvait reste inchang\351."},
+    {French + msgSaveNoMemoryNothingWritten,
+     "\311chec de l'enregistrement du fichier %1 '%2' : le programme manque de m\351moire ; "
+     "rien n'a \351t\351 \351crit."},
 };
 
 // Reports come from the requests' work as well as from the windows.

@@ -29,6 +29,8 @@ enum TMessageId : unsigned {
   msgFolderWithoutSync,
   msgCopiesUnsynced,
   msgThreadRefused,
+  msgSaveNoMemoryOldKept,
+  msgSaveNoMemoryNothingWritten,
 };
 
 // The language of the messages from now on, by its table's base: 0 English,

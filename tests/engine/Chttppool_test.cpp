@@ -6,8 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -252,6 +255,49 @@ TEST(HttpPool, ATransactionWithoutAThreadFailsWithItsReasonAndFreesItsSlot) {
               std::vector<std::string>{
                   "Error, no thread for the request: Resource temporarily unavailable"});
     EXPECT_TRUE(ServeUntil([] { return PoolEmpty(); }));
+  }
+}
+
+// A worker cut short by an exception (here from its proxy lookup, as a
+// script library that runs out of memory would throw) fails as any request
+// does, with the reason for the user, and gives back its slot, which the
+// next request takes and runs.
+TEST(HttpPool, AWorkerCutShortByAnExceptionFailsWithItsReasonAndFreesItsSlot) {
+  TScriptedServer server;
+  server.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\npage"});
+  struct Case {
+    const char* What;
+    std::function<void()> Fail;
+    std::string Problem;
+  };
+  const Case cases[] = {
+      {"no memory", [] { throw std::bad_alloc(); }, "Error, out of memory."},
+      {"a failure of its own", [] { throw std::runtime_error("the proxy library broke"); },
+       "Error, the proxy library broke"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRecordingListener listener;
+    CHTTPTransaction* transaction = AcquireTransaction();
+    ASSERT_NE(transaction, nullptr);
+    transaction->SetUrl(server.Url("p").c_str());
+    transaction->SetProxyLookup(
+        [&c](const char*, AnsiString&, AnsiString&, AnsiString&, const std::function<bool()>&) {
+          c.Fail();
+          return true;
+        });
+    transaction->SetCallback(&listener);
+    transaction->SetTimeOut(20000);
+    transaction->Start();
+    ASSERT_TRUE(ServeUntil([&] { return !listener.Statuses.empty(); }))
+        << "the failure was never told";
+    EXPECT_EQ(listener.Statuses, std::vector<int>{-1});
+    EXPECT_EQ(listener.Problems, std::vector<std::string>{c.Problem});
+    ASSERT_TRUE(ServeUntil([] { return PoolEmpty(); }));
+    TRecordingListener next;
+    ASSERT_NE(StartFetch(server.Url("p"), &next), nullptr);
+    ASSERT_TRUE(ServeUntil([&] { return !next.Statuses.empty(); }));
+    EXPECT_EQ(next.Statuses, std::vector<int>{0});
   }
 }
 
