@@ -354,38 +354,37 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
   return names;
 }
 
-// A close that runs short of memory, from a signal or from the window, in
-// either language: the program holds a news item whose headline is larger
-// than the memory it has left, so that the news file cannot be written. The
-// sources and the settings are saved; the news file is reported as any
-// failed save is, with the reason (a line on standard error, the box of a
-// window close), and the file there before is left as it was; no temporary
-// file stays, and the program ends at once with the code of a failed save.
+// A close that runs short of memory, in whichever way it comes (a signal,
+// the window, a lost display) and in either language: the program holds a
+// news item whose headline is larger than the memory it has left, so that
+// the news file cannot be written. The sources and the settings are saved;
+// the news file is reported as any failed save is, with the reason (a line
+// on standard error, the box of a window close), and the file there before
+// is left as it was; no temporary file stays, and the program ends at once
+// with the code of a failed save.
 TEST_F(StartAndEnd, ACloseShortOfMemorySavesWhatItCanAndEnds) {
   constexpr size_t Headline = 40u << 20;
   constexpr size_t Headroom = 16u << 20;
+  enum TWay { Signal, Window, LostDisplay };
+  const std::string english = "Error: Failed to save the news file '{}': the program ran out of "
+                              "memory; the file there before is unchanged.";
+  const std::string french = "Erreur: \xC3\x89"
+                             "chec de l'enregistrement du fichier des news '{}' : le programme "
+                             "manque de m\xC3\xA9moire ; le fichier qui s'y trouvait reste "
+                             "inchang\xC3\xA9.";
   struct Case {
     const char* What;
-    bool FromTheWindow; // else by SIGTERM
+    TWay Way;
     const char* Settings;
     const char* Title;
     std::string Line; // UTF-8, as standard error has it
   };
   const Case cases[] = {
-      {"signal, English", false, "", "Error",
-       "Error: Failed to save the news file '{}': the program ran out of memory; the file there "
-       "before is unchanged."},
-      {"signal, French", false, "[Misc]\nLanguage=1000\n", "Erreur",
-       "Erreur: \xC3\x89"
-       "chec de l'enregistrement du fichier des news '{}' : le programme manque "
-       "de m\xC3\xA9moire ; le fichier qui s'y trouvait reste inchang\xC3\xA9."},
-      {"window, English", true, "", "Error",
-       "Error: Failed to save the news file '{}': the program ran out of memory; the file there "
-       "before is unchanged."},
-      {"window, French", true, "[Misc]\nLanguage=1000\n", "Erreur",
-       "Erreur: \xC3\x89"
-       "chec de l'enregistrement du fichier des news '{}' : le programme manque "
-       "de m\xC3\xA9moire ; le fichier qui s'y trouvait reste inchang\xC3\xA9."},
+      {"signal, English", Signal, "", "Error", english},
+      {"signal, French", Signal, "[Misc]\nLanguage=1000\n", "Erreur", french},
+      {"window, English", Window, "", "Error", english},
+      {"window, French", Window, "[Misc]\nLanguage=1000\n", "Erreur", french},
+      {"lost display, English", LostDisplay, "", "Error", english},
   };
   // One item of a disabled source, received now: nothing else runs while
   // the memory is short.
@@ -406,20 +405,28 @@ TEST_F(StartAndEnd, ACloseShortOfMemorySavesWhatItCanAndEnds) {
     fs::remove(folder.File("program.log"));
     const TFileIdentity newsBefore = IdentityOf(newsFile);
     const TFileIdentity sourcesBefore = IdentityOf(folder.File("welkatidor.NSC"));
-    TProgram program(Exe(), display);
-    const unsigned long window = VisibleWindow(display, "Welka Tidor");
+    // A server of the case's own, which the lost display's case kills.
+    const TXvfb server("800x600x24");
+    ASSERT_FALSE(server.Display().empty());
+    TProgram program(Exe(), server.Display());
+    const unsigned long window = VisibleWindow(server.Display(), "Welka Tidor");
     ASSERT_NE(window, 0u) << Log();
     const TMemoryLimit limit(Headroom, program.Pid());
     ASSERT_TRUE(limit.Set()) << "the program's memory could not be limited";
     const auto closing = std::chrono::steady_clock::now();
-    if (c.FromTheWindow) {
-      AskToClose(display, window);
-      const unsigned long box = VisibleWindow(display, c.Title);
+    if (c.Way == Window) {
+      AskToClose(server.Display(), window);
+      const unsigned long box = VisibleWindow(server.Display(), c.Title);
       ASSERT_NE(box, 0u) << "no box tells of the news file " << Log();
-      PhotographPainted(display, box, std::string("close-short-of-memory-") + c.Title + ".png");
-      // Nobody answers the box: its text goes to standard error.
+      PhotographPainted(server.Display(), box,
+                        std::string("close-short-of-memory-") + c.Title + ".png");
     }
-    program.Signal(SIGTERM);
+    // Nobody answers the window close's box: its text goes to standard
+    // error.
+    if (c.Way == LostDisplay)
+      kill(server.Pid(), SIGKILL);
+    else
+      program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(Patience), SaveFailedExitCode) << Log();
     std::printf("%s: close to end %lld ms\n", c.What,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
