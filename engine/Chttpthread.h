@@ -235,8 +235,9 @@ void DetachCallback(const CHttpCallback* callback);
 bool IsValidUrl(const char* url);
 // Fetches url synchronously on the calling thread, outside the pool: true
 // with the body in text, false with the transaction's error message in
-// problem. running, when given, is told the transaction before the fetch and
-// null after it, so that another thread may terminate it meanwhile.
+// problem, also when the memory runs out (nothing is thrown). running, when
+// given, is told the transaction before the fetch and null after it, so that
+// another thread may terminate it meanwhile.
 bool DownloadUrl(const char* url, int timeOutMs, std::string& text, AnsiString& problem,
                  const std::function<void(CHTTPTransaction*)>& running = nullptr);
 // The name a host is looked up by, as browsers look it up (AsciiHostName):

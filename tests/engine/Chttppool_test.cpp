@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,7 +19,9 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Kernel.h"
+#include "tests/support/Compress.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/NoThreads.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SilentServer.h"
@@ -236,6 +239,35 @@ TEST(HttpPool, ADownloadStuckInConnectEndsWhenTerminated) {
   EXPECT_LT(spent, std::chrono::seconds(20));
   EXPECT_FALSE(whole);
   EXPECT_EQ(problem, "stopped");
+}
+
+// A download that runs short of memory (here inflating a page far larger
+// than the memory left) fails with the reason instead of throwing at the
+// thread that asked: the proxy script's own thread would end the program.
+TEST(HttpPool, ADownloadShortOfMemoryFailsWithItsReason) {
+  std::mutex lock;
+  std::optional<TMemoryLimit> limit;
+  TScriptedServer server;
+  // While the download waits for the answer: the page it inflates is the
+  // first large block it asks for.
+  server.Add({.Bytes = "HTTP/1.0 200 OK\r\nContent-Encoding: gzip\r\n\r\n" +
+                       Gzip(std::string(12u << 20, ' ')),
+              .BeforeReply = [&] {
+                const std::lock_guard guard(lock);
+                limit.emplace(4u << 20);
+              }});
+  std::string text;
+  AnsiString problem;
+  bool whole = true;
+  EXPECT_NO_THROW(whole = DownloadUrl(server.Url("p.pac").c_str(), 20000, text, problem));
+  {
+    const std::lock_guard guard(lock);
+    ASSERT_TRUE(limit && limit->Set()) << "the memory could not be limited";
+    limit.reset();
+  }
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(problem, "Error, out of memory.");
+  EXPECT_TRUE(text.empty());
 }
 
 // A transaction the system has no thread for, or none for the look-up of
