@@ -245,6 +245,8 @@ TEST(HttpPool, ADownloadStuckInConnectEndsWhenTerminated) {
 // than the memory left) fails with the reason instead of throwing at the
 // thread that asked: the proxy script's own thread would end the program.
 TEST(HttpPool, ADownloadShortOfMemoryFailsWithItsReason) {
+  if (!FailedAllocationsThrow)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process when the memory runs out";
   std::mutex lock;
   std::optional<TMemoryLimit> limit;
   TScriptedServer server;

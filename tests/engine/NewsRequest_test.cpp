@@ -377,6 +377,8 @@ private:
 // page holds eight items), the slot is given back, and the source's next
 // request runs.
 TEST_F(NewsRequestTest, ARequestThatRunsOutOfMemoryFailsAndFreesItsSource) {
+  if (!FailedAllocationsThrow)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process when the memory runs out";
   // Far below the page, far above what the rest of the request asks for.
   constexpr size_t Headroom = 4u << 20;
   for (const bool inTheWorker : {true, false}) {

@@ -8,6 +8,15 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+// Whether a failed allocation throws std::bad_alloc in this build (and in
+// the program built beside it): a sanitizer's allocator ends the process
+// instead, so a test of what runs short of memory has nothing to see there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool FailedAllocationsThrow = false;
+#else
+constexpr bool FailedAllocationsThrow = true;
+#endif
+
 // The bytes of private memory pid holds now (its VmData), 0 when that
 // cannot be read.
 size_t PrivateMemory(pid_t pid);

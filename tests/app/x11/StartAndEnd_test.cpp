@@ -363,6 +363,8 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
 // is left as it was; no temporary file stays, and the program ends at once
 // with the code of a failed save.
 TEST_F(StartAndEnd, ACloseShortOfMemorySavesWhatItCanAndEnds) {
+  if (!FailedAllocationsThrow)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process when the memory runs out";
   constexpr size_t Headline = 40u << 20;
   constexpr size_t Headroom = 16u << 20;
   enum TWay { Signal, Window, LostDisplay };
