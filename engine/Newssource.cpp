@@ -195,7 +195,7 @@ void NewsSource::OnHttpResponse(const THttpResponse& response) {
     candidates.clear();
     parser->Release();
     if (reported)
-      throw; // the listener's own
+      throw; // the page was told of: what failed after is no failed request
     Report(0);
   }
 }

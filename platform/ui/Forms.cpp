@@ -593,9 +593,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "counted inside a signal ha
 // The interrupted code may be about to read errno, which a write to a full
 // pipe would change. A second SIGINT or SIGTERM is someone who will not wait
 // for the close under way (held up by a display that does not answer, say):
-// the process ends at once, and the next start removes what a save cut short
-// left. A SIGHUP never hurries a close: a session that stops sends it right
-// behind its SIGTERM.
+// the process ends at once, as a kill would end it. A SIGHUP never hurries a
+// close: a session that stops sends it right behind its SIGTERM.
 void OnSignal(int number) {
   if (number != SIGHUP && InsistingSignals.fetch_add(1) > 0)
     _exit(128 + number);
