@@ -193,6 +193,9 @@ void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
     frmSmallView->SetListValid(false);
   tmrRequester->SetEnabled(false);
   sources->DetachNotifiers();
+  // Until every save has been tried, the code says that one failed: a close
+  // cut short by an exception must not end the program as a success.
+  ExitCode = SaveFailedExitCode;
   // Every file is saved before a box waits on anyone: the reports of the
   // saves, the source list's own among them, come together at the end.
   const TGatheredMessages gathered;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <string>
 #include <variant>
 #include <vector>
@@ -219,6 +220,8 @@ TSafeWrite CSystemConfigurator::Save() {
     return ini.LastWrite();
   } catch (const EIniFileUnsynced&) {
     return TSafeWrite::Unsynced;
+  } catch (const std::bad_alloc&) {
+    return TSafeWrite::NoMemory;
   } catch (const std::exception&) {
     // An unreadable or unwritable file, whatever the cause.
     return TSafeWrite::OldKept;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -109,6 +110,25 @@ const TUrlRefusal UrlRefusals[] = {
 
 // The system error of a failed allocation, as the platform numbers it.
 constexpr int NotEnoughMemory = 8;
+constexpr const char* OutOfMemoryMessage = "Error, out of memory.";
+
+// What cut a worker short, as its error record tells it.
+struct TWorkerFailure {
+  int Code;
+  AnsiString Message;
+};
+TWorkerFailure WorkerFailure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return {NotEnoughMemory, OutOfMemoryMessage};
+  } catch (const std::exception& other) {
+    return {0, AnsiString("Error, ") + other.what()};
+  } catch (...) {
+    return {0, "Error, the request was cut short."};
+  }
+}
+
 constexpr int ReceivePieceLength = 1023;
 
 TCriticalSection PoolLock;
@@ -231,14 +251,27 @@ bool DownloadUrl(const char* url, int timeOutMs, std::string& text, AnsiString& 
   transaction.SetUrl(url);
   if (running)
     running(&transaction);
-  transaction.RunTransaction(url);
+  bool cutShort = false;
+  try {
+    transaction.RunTransaction(url);
+  } catch (...) {
+    cutShort = true;
+    problem = WorkerFailure(std::current_exception()).Message;
+  }
   if (running)
     running(nullptr);
+  if (cutShort)
+    return false;
   if (transaction.Status() != 0) {
     problem = transaction.Terminated() ? "stopped" : transaction.ErrorMessage();
     return false;
   }
-  text.assign(transaction.ResultBody(), transaction.ResultBodyLength());
+  try {
+    text.assign(transaction.ResultBody(), transaction.ResultBodyLength());
+  } catch (const std::bad_alloc&) {
+    problem = OutOfMemoryMessage;
+    return false;
+  }
   return true;
 }
 
@@ -316,6 +349,26 @@ int CHTTPTransaction::FailForWantOfAThread(int error) {
   SetError(hcNoThread, error, "Error, no thread for the request: %s",
            std::generic_category().message(error).c_str());
   return hcNoThread;
+}
+
+void CHTTPTransaction::DoTerminate() {
+  if (FatalException() && !handedOver) {
+    // What the worker held goes before the failure is told: the listener
+    // may need the memory.
+    ReleaseReceiveBuffer();
+    resultBody.reset();
+    resultHeader.reset();
+    decodedBody.reset();
+    const TWorkerFailure failure = WorkerFailure(FatalException());
+    SetErrorRecord(hcWorkerFailed, failure.Code, failure.Message.c_str());
+    // Nothing may leave the thread's end: a hand-over that fails in turn
+    // is the end of it.
+    try {
+      NotifyError();
+    } catch (...) {
+    }
+  }
+  TThread::DoTerminate();
 }
 
 int CHTTPTransaction::RunTransaction(const char* requestUrl) {
@@ -770,9 +823,11 @@ void CHTTPTransaction::Notify(int newStatus) {
   Synchronize([this] {
     if (Terminated() || !listener)
       return;
+    handedOver = true;
     THttpResponse response;
     response.Status = status;
-    if (status != 0 && (errorClass == hcProxyScript || errorClass == hcNoThread))
+    if (status != 0 &&
+        (errorClass == hcProxyScript || errorClass == hcNoThread || errorClass == hcWorkerFailed))
       response.Problem = errorMessage;
     if (status == 0)
       response = {status,

@@ -18,8 +18,9 @@
 // transaction's result copies of body and header (each NUL-terminated, the
 // lengths without the NUL) and, for a gzip or deflate body, the page the
 // worker inflated from it (null otherwise); for a request that failed because
-// its proxy script could not be used or the system had no thread for it, the
-// reason (null otherwise). Valid only during the call.
+// its proxy script could not be used, the system had no thread for it or its
+// worker was cut short (the memory ran out), the reason (null otherwise).
+// Valid only during the call.
 struct THttpResponse {
   int Status = -1;
   const char* Body = nullptr;
@@ -67,6 +68,7 @@ enum THttpErrorClass : int {
   hcBodyNotWhole = 14, // cut short, or a compressed stream that is damaged
   hcProxyScript = 15,  // the proxy script could not be downloaded or run
   hcNoThread = 16,     // the system had no thread for the request
+  hcWorkerFailed = 17, // an exception cut the worker short: no memory, mostly
 };
 
 class CHTTPTransaction : public TThread {
@@ -135,6 +137,11 @@ protected:
   // The request fails for a thread the system refused it (error says why);
   // the error class.
   int FailForWantOfAThread(int error);
+  // A worker cut short by an exception (the memory ran out while it copied
+  // or inflated a large body, say) fails as any request does, with the
+  // reason, so that its source is free again; unless its listener had the
+  // outcome already and threw itself.
+  void DoTerminate() override;
   virtual void OnError();
   virtual void OnSuccess();
   virtual void NotifyHttpError();
@@ -204,6 +211,9 @@ private:
   std::unique_ptr<char[]> decodedBody;
   unsigned decodedBodyLength = 0;
   int status = -1;
+  // Set once an outcome goes to the listener: an exception after that is
+  // the listener's own.
+  bool handedOver = false;
   CHttpCallback* listener = nullptr;
   TProxyLookup proxyLookup;
   // Readable once told to terminate: wakes the worker's socket waits.
@@ -228,8 +238,9 @@ void DetachCallback(const CHttpCallback* callback);
 bool IsValidUrl(const char* url);
 // Fetches url synchronously on the calling thread, outside the pool: true
 // with the body in text, false with the transaction's error message in
-// problem. running, when given, is told the transaction before the fetch and
-// null after it, so that another thread may terminate it meanwhile.
+// problem, also when the memory runs out (nothing is thrown). running, when
+// given, is told the transaction before the fetch and null after it, so that
+// another thread may terminate it meanwhile.
 bool DownloadUrl(const char* url, int timeOutMs, std::string& text, AnsiString& problem,
                  const std::function<void(CHTTPTransaction*)>& running = nullptr);
 // The name a host is looked up by, as browsers look it up (AsciiHostName):

@@ -320,7 +320,7 @@ void CNoveltyDetector::SaveCopy(const AnsiString& page) {
   // takes the place of one that an item links; the number of a copy that
   // could not be written is used by the next one.
   ReportCopySave(CopyPath(CopyCounter), outcome);
-  LastCopySaved = outcome != TSafeWrite::OldKept;
+  LastCopySaved = NewFileInPlace(outcome);
   if (!LastCopySaved)
     --CopyCounter;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/Htmltools.h"
 #include "engine/Newstools.h"
@@ -183,11 +184,26 @@ void NewsSource::OnHttpEvent(int status, const char* body, unsigned bodyLength, 
 }
 
 void NewsSource::OnHttpResponse(const THttpResponse& response) {
-  const bool ok = PageOfResponse(response, prWholePageOnly, pageText);
+  // Free for its next request, whatever becomes of this page.
   busy = false;
-  if (!ok) {
-    if (notifier)
-      notifier->OnNewsReceived(this, 0);
+  reported = false;
+  try {
+    TakePage(response);
+  } catch (const std::bad_alloc&) {
+    // A page too large for the memory left fails as a request does; what
+    // it took goes at once.
+    AnsiString().swap(pageText);
+    candidates.clear();
+    parser->Release();
+    if (reported)
+      throw; // the page was told of: what failed after is no failed request
+    Report(0);
+  }
+}
+
+void NewsSource::TakePage(const THttpResponse& response) {
+  if (!PageOfResponse(response, prWholePageOnly, pageText)) {
+    Report(0);
     return;
   }
   if (!changeGate || changeGate->IsNew(pageText))
@@ -196,6 +212,12 @@ void NewsSource::OnHttpResponse(const THttpResponse& response) {
   // Between two fetches a source holds nothing of the page's size: the
   // detectors keep fingerprints only.
   sparePage.Keep(pageText);
+}
+
+void NewsSource::Report(int32_t count) {
+  reported = true;
+  if (notifier)
+    notifier->OnNewsReceived(this, count);
 }
 
 void NewsSource::ExtractNews() {
@@ -209,8 +231,7 @@ void NewsSource::ExtractNews() {
       found = CommitCandidates();
     parser->Release();
   }
-  if (notifier)
-    notifier->OnNewsReceived(this, found);
+  Report(found);
 }
 
 bool NewsSource::TrackPageChange() {
@@ -229,8 +250,7 @@ bool NewsSource::TrackPageChange() {
   record.received = Now();
   record.kind = 1;
   news.push_back(std::make_unique<NewsData>(this, std::move(record)));
-  if (notifier)
-    notifier->OnNewsReceived(this, 1);
+  Report(1);
   return true;
 }
 

@@ -77,6 +77,9 @@ public:
   bool IsDue(int32_t interval) const;
   void OnHttpEvent(int status, const char* body, unsigned bodyLength, const char* header,
                    unsigned headerLength);
+  // The request's completion, on the main thread: the source is free for
+  // its next request at once, and a page the memory left cannot hold is
+  // reported as a failed request is, with nothing found.
   void OnHttpResponse(const THttpResponse& response);
 
   // Items.
@@ -124,6 +127,13 @@ public:
   TDateTime lastRequest = 0;
 
 private:
+  // A completed request's page, through detection and the page tracker.
+  void TakePage(const THttpResponse& response);
+  // Tells the notifier (when set) of what the page brought.
+  void Report(int32_t count);
+
+  // Whether the page of the running completion was reported.
+  bool reported = false;
   // The patterns of the dated-block test, shared by all live sources.
   static std::unique_ptr<TPCRegexp> liPattern;
   static std::unique_ptr<TPCRegexp> ulPattern;

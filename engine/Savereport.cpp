@@ -55,8 +55,11 @@ AnsiString SaveFailureText(TMessageId what, const AnsiString& fileName, TSafeWri
   if (outcome == TSafeWrite::Unsynced)
     return MessageText(msgSaveUnsynced, {kind, fileName});
   // A save that was not made leaves the path as it found it.
-  return MessageText(AnythingAt(fileName) ? msgSaveOldKept : msgSaveNothingWritten,
-                     {kind, fileName});
+  const bool there = AnythingAt(fileName);
+  if (outcome == TSafeWrite::NoMemory)
+    return MessageText(there ? msgSaveNoMemoryOldKept : msgSaveNoMemoryNothingWritten,
+                       {kind, fileName});
+  return MessageText(there ? msgSaveOldKept : msgSaveNothingWritten, {kind, fileName});
 }
 
 bool ReportSave(TMessageId what, const AnsiString& fileName, TSafeWrite outcome) {

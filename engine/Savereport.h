@@ -14,7 +14,8 @@ void ShowReport(const AnsiString& text, TMessageId caption);
 // What a box says of a data file (msgSourcesFile, msgNewsFile,
 // msgSettingsFile) that could not be saved: that the file there before is
 // unchanged, that nothing was written where there was none, or that the new
-// file may not be on the disk yet. One wording for every file a close saves.
+// file may not be on the disk yet; and that the memory ran out, when it did.
+// One wording for every file a close saves.
 AnsiString SaveFailureText(TMessageId what, const AnsiString& fileName, TSafeWrite outcome);
 // Tells of a data file's save; true when it counts as saved: on the disk, or
 // in place on a file system that syncs no folder.

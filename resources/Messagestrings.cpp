@@ -39,6 +39,10 @@ const TStringResource kEnglish[] = {
                         "written have no link to one."},
     {msgThreadRefused, "The system refused a thread that the windows need; the program cannot "
                        "run."},
+    {msgSaveNoMemoryOldKept, "Failed to save the %1 file '%2': the program ran out of memory; the "
+                             "file there before is unchanged."},
+    {msgSaveNoMemoryNothingWritten,
+     "Failed to save the %1 file '%2': the program ran out of memory; nothing was written."},
 };
 
 const TStringResource kFrench[] = {
@@ -80,6 +84,12 @@ const TStringResource kFrench[] = {
      "n'a pas pu \352tre \351crite n'ont pas de lien vers elle."},
     {French + msgThreadRefused, "Le syst\350me a refus\351 un thread dont les fen\352tres ont "
                                 "besoin ; le programme ne peut pas fonctionner."},
+    {French + msgSaveNoMemoryOldKept,
+     "\311chec de l'enregistrement du fichier %1 '%2' : le programme manque de m\351moire ; le "
+     "fichier qui s'y trouvait reste inchang\351."},
+    {French + msgSaveNoMemoryNothingWritten,
+     "\311chec de l'enregistrement du fichier %1 '%2' : le programme manque de m\351moire ; "
+     "rien n'a \351t\351 \351crit."},
 };
 
 // Reports come from the requests' work as well as from the windows.

@@ -30,6 +30,8 @@ enum TMessageId : unsigned {
   msgCopiesUnsynced,
   msgCopyNotWritten,
   msgThreadRefused,
+  msgSaveNoMemoryOldKept,
+  msgSaveNoMemoryNothingWritten,
 };
 
 // The language of the messages from now on, by its table's base: 0 English,

@@ -174,6 +174,7 @@ void TThread::Run() {
     Execute();
   } catch (...) {
     // An exception escaping a worker ends the thread, as in the class library.
+    fatalException_ = std::current_exception();
   }
   Finish();
 }

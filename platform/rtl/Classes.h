@@ -15,6 +15,7 @@
 // taking a lock.
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <system_error>
@@ -69,6 +70,10 @@ public:
   int ReturnValue = 0;
   // Called on the main thread (through Synchronize) when Execute has returned.
   std::function<void(TThread* sender)> OnTerminate;
+  // The exception that ended Execute (memory that ran out, say), null when
+  // Execute returned. Set before DoTerminate runs, so that the thread's own
+  // end can tell of it.
+  std::exception_ptr FatalException() const { return fatalException_; }
 
 protected:
   virtual void Execute() = 0;
@@ -88,6 +93,7 @@ private:
 
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
+  std::exception_ptr fatalException_;
   bool started_ = false;
   bool suspended_ = false;
   std::mutex mutex_;

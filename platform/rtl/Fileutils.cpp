@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +188,12 @@ bool KeepMode(int fd, const AnsiString& target) {
   return stat(target.c_str(), &st) != 0 || fchmod(fd, st.st_mode & 07777) == 0;
 }
 
+// A temporary file that will never replace its target.
+void DiscardTemporary(FILE* file, const AnsiString& temporary) {
+  std::fclose(file);
+  unlink(temporary.c_str());
+}
+
 } // namespace
 
 TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void(FILE*)>& write) {
@@ -201,7 +208,15 @@ TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void
     unlink(temporary.c_str());
     return TSafeWrite::OldKept;
   }
-  write(file);
+  try {
+    write(file);
+  } catch (const std::bad_alloc&) {
+    DiscardTemporary(file, temporary);
+    return TSafeWrite::NoMemory;
+  } catch (...) {
+    DiscardTemporary(file, temporary);
+    throw;
+  }
   const bool written = std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -209,6 +224,10 @@ TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void
     return TSafeWrite::OldKept;
   }
   return SyncFolder(ExtractFileDir(target));
+}
+
+bool NewFileInPlace(TSafeWrite outcome) {
+  return outcome != TSafeWrite::OldKept && outcome != TSafeWrite::NoMemory;
 }
 
 void DeleteLeftoverTemporaries(const AnsiString& fileName) {

@@ -31,8 +31,15 @@ enum class TSafeWrite {
   NoFolderSync, // it is in place; its file system does not sync folders at
                 // all (some network and user-space file systems), which is
                 // no failure, but worth telling the user once
+  NoMemory,     // the memory ran out while it was written: the old file is
+                // untouched
 };
+// Whatever cuts the write short, an exception of write's among them, leaves
+// no temporary file behind; an exception other than running out of memory
+// goes on to the caller once the temporary file is gone.
 TSafeWrite WriteFileDurably(const AnsiString& fileName, const std::function<void(FILE*)>& write);
+// Whether a write put its new file in place, synced or not.
+bool NewFileInPlace(TSafeWrite outcome);
 // Deletes the temporary files that saves of fileName through WriteFileDurably
 // left when they were cut short (a kill, a crash), by their exact name: the
 // file's name, ".tmp" and 16 lowercase hexadecimal digits. Nothing else is

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -218,6 +219,8 @@ void TCustomIniFile::Store(const Lines& lines) const {
   };
   const TSafeWrite outcome = WriteFileDurably(fileName, write);
   lastWrite = outcome;
+  if (outcome == TSafeWrite::NoMemory)
+    throw std::bad_alloc();
   if (outcome == TSafeWrite::OldKept)
     throw EIniFileException("Unable to write to " + fileName);
   if (outcome == TSafeWrite::Unsynced)

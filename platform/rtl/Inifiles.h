@@ -56,7 +56,7 @@ public:
   void EraseSection(const AnsiString& section);
   void DeleteKey(const AnsiString& section, const AnsiString& ident);
   // Puts what was written into the file; raises EIniFileException when it
-  // cannot.
+  // cannot, std::bad_alloc when the memory ran out on the way.
   virtual void UpdateFile() = 0;
   // How the last write of the file went (Durable before any), so that its
   // writer can tell the user of a folder that is never synced.

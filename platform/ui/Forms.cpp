@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -582,9 +583,17 @@ void CloseOpenDialogs() {
   }
 }
 
+std::atomic<int> InsistingSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free, "counted inside a signal handler");
+
 // The interrupted code may be about to read errno, which a write to a full
-// pipe would change.
-void OnSignal(int) {
+// pipe would change. A second SIGINT or SIGTERM is someone who will not wait
+// for the close under way (held up by a display that does not answer, say):
+// the process ends at once, as a kill would end it. A SIGHUP never hurries a
+// close: a session that stops sends it right behind its SIGTERM.
+void OnSignal(int number) {
+  if (number != SIGHUP && InsistingSignals.fetch_add(1) > 0)
+    _exit(128 + number);
   const int interrupted = errno;
   const char byte = 1;
   if (signalPipe[1] >= 0) [[maybe_unused]]
@@ -823,10 +832,24 @@ void TApplication::CloseMainFormFromOutside() {
   if (closingFromOutside)
     return;
   closingFromOutside = true;
-  if (mainForm != nullptr)
-    mainForm->CloseFromOutside();
-  else
+  try {
+    if (mainForm != nullptr)
+      mainForm->CloseFromOutside();
+    else
+      Terminate();
+  } catch (...) {
+    closingFromOutside = false;
+    if (!unwatched)
+      throw;
+    // Nobody can answer for a close that nobody watches: what cut it short
+    // goes to standard error, and the program ends all the same, saying in
+    // its code that it failed.
+    HandleException(this);
+    if (ExitCode == 0)
+      ExitCode = 1;
     Terminate();
+    return;
+  }
   closingFromOutside = false;
 }
 

@@ -9,7 +9,10 @@
 // Closing the main form (by the window manager, Close, SIGINT, SIGTERM, SIGHUP
 // or a lost display) goes through its OnCloseQuery and OnClose, so that what
 // the program saves there is saved. A close that nobody watches (a signal, a
-// lost display) never waits on a box: boxes go to standard error.
+// lost display) never waits on a box: boxes go to standard error; and it
+// ends the program even when its close path throws (the exception on
+// standard error, ExitCode 1 unless set). A second SIGINT or SIGTERM ends
+// the process at once, with code 128 plus its number.
 #include "platform/ui/Controls.h"
 
 #include <functional>

@@ -6,8 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -15,7 +19,9 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Kernel.h"
+#include "tests/support/Compress.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/NoThreads.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SilentServer.h"
@@ -235,6 +241,37 @@ TEST(HttpPool, ADownloadStuckInConnectEndsWhenTerminated) {
   EXPECT_EQ(problem, "stopped");
 }
 
+// A download that runs short of memory (here inflating a page far larger
+// than the memory left) fails with the reason instead of throwing at the
+// thread that asked: the proxy script's own thread would end the program.
+TEST(HttpPool, ADownloadShortOfMemoryFailsWithItsReason) {
+  if (!FailedAllocationsThrow)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process when the memory runs out";
+  std::mutex lock;
+  std::optional<TMemoryLimit> limit;
+  TScriptedServer server;
+  // While the download waits for the answer: the page it inflates is the
+  // first large block it asks for.
+  server.Add({.Bytes = "HTTP/1.0 200 OK\r\nContent-Encoding: gzip\r\n\r\n" +
+                       Gzip(std::string(12u << 20, ' ')),
+              .BeforeReply = [&] {
+                const std::lock_guard guard(lock);
+                limit.emplace(4u << 20);
+              }});
+  std::string text;
+  AnsiString problem;
+  bool whole = true;
+  EXPECT_NO_THROW(whole = DownloadUrl(server.Url("p.pac").c_str(), 20000, text, problem));
+  {
+    const std::lock_guard guard(lock);
+    ASSERT_TRUE(limit && limit->Set()) << "the memory could not be limited";
+    limit.reset();
+  }
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(problem, "Error, out of memory.");
+  EXPECT_TRUE(text.empty());
+}
+
 // A transaction the system has no thread for, or none for the look-up of
 // its host, reports its failure, with the reason for the user, and gives
 // back its slot.
@@ -252,6 +289,49 @@ TEST(HttpPool, ATransactionWithoutAThreadFailsWithItsReasonAndFreesItsSlot) {
               std::vector<std::string>{
                   "Error, no thread for the request: Resource temporarily unavailable"});
     EXPECT_TRUE(ServeUntil([] { return PoolEmpty(); }));
+  }
+}
+
+// A worker cut short by an exception (here from its proxy lookup, as a
+// script library that runs out of memory would throw) fails as any request
+// does, with the reason for the user, and gives back its slot, which the
+// next request takes and runs.
+TEST(HttpPool, AWorkerCutShortByAnExceptionFailsWithItsReasonAndFreesItsSlot) {
+  TScriptedServer server;
+  server.Add({.Bytes = "HTTP/1.0 200 OK\r\n\r\npage"});
+  struct Case {
+    const char* What;
+    std::function<void()> Fail;
+    std::string Problem;
+  };
+  const Case cases[] = {
+      {"no memory", [] { throw std::bad_alloc(); }, "Error, out of memory."},
+      {"a failure of its own", [] { throw std::runtime_error("the proxy library broke"); },
+       "Error, the proxy library broke"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRecordingListener listener;
+    CHTTPTransaction* transaction = AcquireTransaction();
+    ASSERT_NE(transaction, nullptr);
+    transaction->SetUrl(server.Url("p").c_str());
+    transaction->SetProxyLookup(
+        [&c](const char*, AnsiString&, AnsiString&, AnsiString&, const std::function<bool()>&) {
+          c.Fail();
+          return true;
+        });
+    transaction->SetCallback(&listener);
+    transaction->SetTimeOut(20000);
+    transaction->Start();
+    ASSERT_TRUE(ServeUntil([&] { return !listener.Statuses.empty(); }))
+        << "the failure was never told";
+    EXPECT_EQ(listener.Statuses, std::vector<int>{-1});
+    EXPECT_EQ(listener.Problems, std::vector<std::string>{c.Problem});
+    ASSERT_TRUE(ServeUntil([] { return PoolEmpty(); }));
+    TRecordingListener next;
+    ASSERT_NE(StartFetch(server.Url("p"), &next), nullptr);
+    ASSERT_TRUE(ServeUntil([&] { return !next.Statuses.empty(); }));
+    EXPECT_EQ(next.Statuses, std::vector<int>{0});
   }
 }
 

@@ -3,7 +3,10 @@
 // is exhausted or the source goes away while its request runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,10 +24,12 @@
 #include "platform/rtl/Kernel.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/Compress.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/NoThreads.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -357,6 +362,96 @@ TEST_F(NewsRequestTest, ARequestWithoutAThreadFailsAndGivesBackItsSlot) {
   while (CHTTPTransaction* transaction = AcquireTransaction())
     taken.emplace_back(transaction);
   EXPECT_EQ(taken.size(), static_cast<size_t>(TransactionPoolSize));
+}
+
+// Whether every slot of the pool is free: all of them can be taken.
+bool PoolEmpty() {
+  std::vector<std::unique_ptr<CHTTPTransaction>> taken;
+  while (CHTTPTransaction* transaction = AcquireTransaction())
+    taken.emplace_back(transaction);
+  return taken.size() == static_cast<size_t>(TransactionPoolSize);
+}
+
+// Tells whether a worker has asked the main thread for its hand-over, while
+// it lives.
+class THandOverWatch {
+public:
+  THandOverWatch() {
+    Asked = false;
+    SetWakeMainThreadHook([] { Asked = true; });
+  }
+  ~THandOverWatch() { SetWakeMainThreadHook(nullptr); }
+  THandOverWatch(const THandOverWatch&) = delete;
+  THandOverWatch& operator=(const THandOverWatch&) = delete;
+  bool Wait() const {
+    return PollUntil([] { return Asked.load(); });
+  }
+
+private:
+  inline static std::atomic<bool> Asked{false};
+};
+
+// A request whose page the memory left cannot hold, whether its worker
+// cannot inflate it or the source cannot take it in, fails as any failed
+// request does: the source is free again and says it found nothing (the
+// page holds eight items), the slot is given back, and the source's next
+// request runs.
+TEST_F(NewsRequestTest, ARequestThatRunsOutOfMemoryFailsAndFreesItsSource) {
+  if (!FailedAllocationsThrow)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process when the memory runs out";
+  // Far below the page, far above what the rest of the request asks for.
+  constexpr size_t Headroom = 4u << 20;
+  for (const bool inTheWorker : {true, false}) {
+    SCOPED_TRACE(inTheWorker ? "the worker inflating the page" : "the source taking the page in");
+    updater.Reports.clear();
+    // Items of their own in each case: the source keeps those of the case
+    // before.
+    const std::string topic = inTheWorker ? "Inflated" : "Copied";
+    std::mutex lock;
+    std::optional<TMemoryLimit> limit;
+    TScriptedServer server;
+    TScriptedReply huge;
+    if (inTheWorker) {
+      huge.Bytes = OkHeader + "\r\nContent-Encoding: gzip\r\n\r\n" +
+                   Gzip(DatedTablePage("Huge " + topic, 8) + std::string(12u << 20, ' '));
+      // While the worker waits for the answer: the page it inflates is the
+      // first large block it asks for.
+      huge.BeforeReply = [&] {
+        const std::lock_guard guard(lock);
+        limit.emplace(Headroom);
+      };
+    } else {
+      huge.Bytes = OkHeader + "\r\n\r\n" + DatedTablePage("Huge " + topic, 8);
+      huge.FillLength = 24u << 20;
+      huge.FillByte = ' ';
+    }
+    server.Add(huge);
+    server.Add({.Bytes = OkHeader + "\r\n\r\n" + DatedTablePage(topic, 8)});
+    source.SetUrl(server.Url("huge.html"));
+    bool told = false;
+    {
+      const THandOverWatch handOver;
+      source.StartRequest();
+      // The worker has made its copies and waits: the source's copy is the
+      // first large block left to ask for.
+      if (!inTheWorker) {
+        ASSERT_TRUE(handOver.Wait()) << "the worker never handed the page over";
+        limit.emplace(Headroom);
+      }
+      told = ServeUntil([&] { return !updater.Reports.empty(); });
+      const std::lock_guard guard(lock);
+      ASSERT_TRUE(limit && limit->Set()) << "the memory could not be limited";
+      limit.reset();
+    }
+    ASSERT_TRUE(told) << "the request never ended";
+    EXPECT_EQ(updater.Reports, std::vector<int>{0});
+    EXPECT_FALSE(updater.Busy);
+    EXPECT_FALSE(source.IsBusy());
+    EXPECT_TRUE(ServeUntil([] { return PoolEmpty(); })) << "the slot was never given back";
+    source.StartRequest();
+    ASSERT_TRUE(ServeUntil([&] { return updater.Reports.size() == 2; }));
+    EXPECT_EQ(updater.Reports, (std::vector<int>{0, 8}));
+  }
 }
 
 TEST_F(NewsRequestTest, NoResultReachesASourceThatIsGone) {

@@ -71,8 +71,8 @@ TEST_F(SaveReport, EachWarningIsToldOnceForTheRun) {
                        "pas de lien vers elle."});
 }
 
-// A failed save says what it left, in the language set: a base with no
-// table of its own speaks English.
+// A failed save says what it left, and that the memory ran out when it did,
+// in the language set: a base with no table of its own speaks English.
 TEST_F(SaveReport, AFailedSaveSaysWhatItLeftInTheProgramsLanguage) {
   const std::string there = dir.Write("there.INI", "old");
   const std::string none = dir.File("none.INI");
@@ -97,6 +97,18 @@ TEST_F(SaveReport, AFailedSaveSaysWhatItLeftInTheProgramsLanguage) {
       {1000, none, TSafeWrite::OldKept,
        "Erreur: \311chec de l'enregistrement du fichier des "
        "param\350tres '{}' ; rien n'a \351t\351 \351crit."},
+      {0, there, TSafeWrite::NoMemory,
+       "Error: Failed to save the settings file '{}': the program ran out of memory; the file "
+       "there before is unchanged."},
+      {0, none, TSafeWrite::NoMemory,
+       "Error: Failed to save the settings file '{}': the program ran out of memory; nothing was "
+       "written."},
+      {1000, there, TSafeWrite::NoMemory,
+       "Erreur: \311chec de l'enregistrement du fichier des param\350tres '{}' : le programme "
+       "manque de m\351moire ; le fichier qui s'y trouvait reste inchang\351."},
+      {1000, none, TSafeWrite::NoMemory,
+       "Erreur: \311chec de l'enregistrement du fichier des param\350tres '{}' : le programme "
+       "manque de m\351moire ; rien n'a \351t\351 \351crit."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Box);

@@ -200,6 +200,8 @@ void TScriptedServer::Serve(int fd, int index) {
     requests_[index] = request;
   }
   changed_.notify_all();
+  if (reply.BeforeReply)
+    reply.BeforeReply();
   if (reply.DelayMs > 0 && !Hold(reply.DelayMs, -1)) {
     CloseConnection(fd, reply.Reset);
     return;

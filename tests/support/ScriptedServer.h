@@ -12,6 +12,7 @@
 // last reply answers every further connection. Without any reply, a
 // connection is closed as soon as its request has been read.
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,6 +34,9 @@ struct TScriptedReply {
   bool CloseAtOnce = false;
   // Closes with a reset (RST) instead of an orderly close.
   bool Reset = false;
+  // Runs on the server's thread once the request is read, before the delay
+  // and the reply: a step of the test's own while the client waits for it.
+  std::function<void()> BeforeReply = nullptr;
 };
 
 class TScriptedServer {

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <set>
@@ -307,6 +309,61 @@ TEST_F(Ending, AClosedTerminalSavesAndEndsCleanly) {
   const std::string news = ReadFileBytes(folder.File("welkatidor.NDT"));
   EXPECT_NE(news.find("Source 1"), std::string::npos) << "no news saved";
   EXPECT_NE(ReadFileBytes(folder.File("welkatidor.INI")).find("[Main.Window]"), std::string::npos);
+}
+
+// Sends SIGCONT to a stopped process when it goes, so that whoever ends the
+// process next finds it running.
+class TResumedAtEnd {
+public:
+  explicit TResumedAtEnd(pid_t pid) : pid(pid) {}
+  ~TResumedAtEnd() { kill(pid, SIGCONT); }
+  TResumedAtEnd(const TResumedAtEnd&) = delete;
+  TResumedAtEnd& operator=(const TResumedAtEnd&) = delete;
+
+private:
+  pid_t pid;
+};
+
+// A close held up once it has saved (its display stopped, so that its
+// windows never leave the screen) ends at once on a second SIGINT or
+// SIGTERM, with 128 plus the signal's number as its code; a SIGHUP in
+// between, as a session that stops sends right behind its SIGTERM, does not
+// hurry it.
+TEST_F(Ending, ASecondSignalEndsAHeldCloseAtOnce) {
+  struct Case {
+    const char* What;
+    std::vector<int> Between; // each leaves the close held
+    int Second;
+  };
+  const Case cases[] = {
+      {"SIGTERM twice", {}, SIGTERM},
+      {"SIGTERM, SIGHUP, then SIGINT", {SIGHUP}, SIGINT},
+  };
+  WriteSources({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFirstRunSettings(folder, "");
+    const TXvfb server("800x600x24");
+    ASSERT_FALSE(server.Display().empty());
+    TProgram program(Exe(), server.Display());
+    ASSERT_NE(VisibleWindow(server.Display(), "Welka Tidor"), 0u);
+    ASSERT_EQ(kill(server.Pid(), SIGSTOP), 0);
+    const TResumedAtEnd resumed(server.Pid());
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] {
+      return ReadFileBytes(folder.File("welkatidor.INI")).find("[Main.Window]") !=
+             std::string::npos;
+    })) << "the close never saved";
+    ASSERT_EQ(program.Wait(1s), -1) << "the stopped display did not hold the close";
+    for (int number : c.Between) {
+      program.Signal(number);
+      EXPECT_EQ(program.Wait(2s), -1) << strsignal(number) << " hurried the close";
+    }
+    const auto second = std::chrono::steady_clock::now();
+    program.Signal(c.Second);
+    EXPECT_EQ(program.Wait(Deadline), 128 + c.Second);
+    std::printf("%s: second signal to end %lld ms\n", c.What, MsSince(second));
+  }
 }
 
 // Killed while its proxy script loops, the program leaves no evaluator that

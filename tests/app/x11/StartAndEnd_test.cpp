@@ -5,19 +5,25 @@
 // a thread it was refused: it ends, with every file it could save saved and
 // every failure on standard error.
 #include "tests/app/x11/ProgramFixture.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/Privileges.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace {
@@ -422,6 +428,125 @@ TEST_F(StartAndEnd, AWindowCloseSavesEverythingBeforeItsBoxAndASignalEndsTheBox)
   EXPECT_NE(sources, std::string::npos) << log;
   EXPECT_NE(log.find("Failed to save the settings file", sources), std::string::npos)
       << "the box did not hold both failures: " << log;
+}
+
+// A file's identity: a save replaces the file by another (a rename), a write
+// in place changes its time.
+struct TFileIdentity {
+  ino_t Inode;
+  off_t Size;
+  timespec Changed;
+  bool operator==(const TFileIdentity& other) const {
+    return Inode == other.Inode && Size == other.Size && Changed.tv_sec == other.Changed.tv_sec &&
+           Changed.tv_nsec == other.Changed.tv_nsec;
+  }
+};
+
+TFileIdentity IdentityOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return {st.st_ino, st.st_size, st.st_mtim};
+}
+
+// The names in the folder that a save's temporary file would have.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".tmp") != std::string::npos)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A close that runs short of memory, in whichever way it comes (a signal,
+// the window, a lost display) and in either language: the program holds a
+// news item whose headline is larger than the memory it has left, so that
+// the news file cannot be written. The sources and the settings are saved;
+// the news file is reported as any failed save is, with the reason (a line
+// on standard error, the box of a window close), and the file there before
+// is left as it was; no temporary file stays, and the program ends at once
+// with the code of a failed save.
+TEST_F(StartAndEnd, ACloseShortOfMemorySavesWhatItCanAndEnds) {
+  if (!FailedAllocationsThrow)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process when the memory runs out";
+  constexpr size_t Headline = 40u << 20;
+  constexpr size_t Headroom = 16u << 20;
+  enum TWay { Signal, Window, LostDisplay };
+  const std::string english = "Error: Failed to save the news file '{}': the program ran out of "
+                              "memory; the file there before is unchanged.";
+  const std::string french = "Erreur: \xC3\x89"
+                             "chec de l'enregistrement du fichier des news '{}' : le programme "
+                             "manque de m\xC3\xA9moire ; le fichier qui s'y trouvait reste "
+                             "inchang\xC3\xA9.";
+  struct Case {
+    const char* What;
+    TWay Way;
+    const char* Settings;
+    const char* Title;
+    std::string Line; // UTF-8, as standard error has it
+  };
+  const Case cases[] = {
+      {"signal, English", Signal, "", "Error", english},
+      {"signal, French", Signal, "[Misc]\nLanguage=1000\n", "Erreur", french},
+      {"window, English", Window, "", "Error", english},
+      {"window, French", Window, "[Misc]\nLanguage=1000\n", "Erreur", french},
+      {"lost display, English", LostDisplay, "", "Error", english},
+  };
+  // One item of a disabled source, received now: nothing else runs while
+  // the memory is short.
+  std::string sources = SourcesFile({{"Harbour", "http://127.0.0.1:9/a.html"}});
+  sources.replace(sources.find("\r\n\r\ntrue\r\n"), 10, "\r\n\r\nfalse\r\n");
+  const double now = static_cast<double>(time(nullptr)) / 86400 + 25569;
+  {
+    std::ofstream news(folder.File("welkatidor.NDT"), std::ios::binary);
+    news << "Harbour\r\n"
+         << std::fixed << now << "\r\n"
+         << std::string(Headline, 'x') << "\r\nhttp://127.0.0.1:9/a.html\r\n0\r\n2024-01-01\r\n";
+  }
+  const std::string newsFile = folder.File("welkatidor.NDT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFirstRunSettings(folder, c.Settings);
+    folder.Write("welkatidor.NSC", sources);
+    fs::remove(folder.File("program.log"));
+    const TFileIdentity newsBefore = IdentityOf(newsFile);
+    const TFileIdentity sourcesBefore = IdentityOf(folder.File("welkatidor.NSC"));
+    // A server of the case's own, which the lost display's case kills.
+    const TXvfb server("800x600x24");
+    ASSERT_FALSE(server.Display().empty());
+    TProgram program(Exe(), server.Display());
+    const unsigned long window = VisibleWindow(server.Display(), "Welka Tidor");
+    ASSERT_NE(window, 0u) << Log();
+    const TMemoryLimit limit(Headroom, program.Pid());
+    ASSERT_TRUE(limit.Set()) << "the program's memory could not be limited";
+    const auto closing = std::chrono::steady_clock::now();
+    if (c.Way == Window) {
+      AskToClose(server.Display(), window);
+      const unsigned long box = VisibleWindow(server.Display(), c.Title);
+      ASSERT_NE(box, 0u) << "no box tells of the news file " << Log();
+      PhotographPainted(server.Display(), box,
+                        std::string("close-short-of-memory-") + c.Title + ".png");
+    }
+    // Nobody answers the window close's box: its text goes to standard
+    // error.
+    if (c.Way == LostDisplay)
+      kill(server.Pid(), SIGKILL);
+    else
+      program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(Patience), SaveFailedExitCode) << Log();
+    std::printf("%s: close to end %lld ms\n", c.What,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - closing)
+                                           .count()));
+    const size_t at = c.Line.find("{}");
+    const std::string line = "\n" + c.Line.substr(0, at) + newsFile + c.Line.substr(at + 2) + "\n";
+    EXPECT_NE(("\n" + Log()).find(line), std::string::npos) << Log();
+    EXPECT_TRUE(IdentityOf(newsFile) == newsBefore) << "the news file was changed";
+    EXPECT_FALSE(IdentityOf(folder.File("welkatidor.NSC")) == sourcesBefore)
+        << "the sources were not saved";
+    EXPECT_NE(ReadFileBytes(folder.File("welkatidor.INI")).find("[Main.Window]"), std::string::npos)
+        << "the settings were not saved";
+    EXPECT_EQ(Temporaries(folder.Path()), std::vector<std::string>{});
+  }
 }
 
 // Run as a user at its limit of processes, the program never waits on a

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,6 +161,48 @@ TEST(Thread, AThreadTheSystemCannotMakeEndsOnTheMainThreadWithoutExecute) {
     EXPECT_EQ(failure, std::errc::resource_unavailable_try_again);
     EXPECT_TRUE(failedOnMain);
     EXPECT_FALSE(executed);
+  }
+}
+
+// An exception that ends Execute is kept for the thread's own end, which
+// runs on the thread once Execute is left (its owner may tell of it there);
+// a thread that returns keeps none.
+TEST(Thread, TheExceptionThatEndsExecuteIsKeptForTheThreadsEnd) {
+  struct TEnding : TLambdaThread {
+    using TLambdaThread::TLambdaThread;
+    void DoTerminate() override {
+      try {
+        if (FatalException())
+          std::rethrow_exception(FatalException());
+        seen = "none";
+      } catch (const std::exception& error) {
+        seen = error.what();
+      }
+      endedOnItsThread = !IsMainThread();
+      TLambdaThread::DoTerminate();
+    }
+    std::string seen;
+    bool endedOnItsThread = false;
+  };
+  struct Case {
+    const char* What;
+    std::function<void(TLambdaThread&)> Body;
+    std::string Seen;
+  };
+  const Case cases[] = {
+      {"no memory", [](TLambdaThread&) { throw std::bad_alloc(); }, std::bad_alloc().what()},
+      {"a failure of its own", [](TLambdaThread&) { throw std::runtime_error("cut short"); },
+       "cut short"},
+      {"a return", [](TLambdaThread&) {}, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TEnding thread(c.Body);
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_EQ(thread.seen, c.Seen);
+    EXPECT_TRUE(thread.endedOnItsThread);
+    EXPECT_EQ(thread.FatalException() != nullptr, c.Seen != "none");
   }
 }
 

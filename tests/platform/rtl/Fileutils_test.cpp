@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -216,6 +218,47 @@ TEST(Fileutils, AFailedSafeWriteLeavesTheOldFileAlone) {
   EXPECT_EQ(ReadFileBytes(news), "old news");
   EXPECT_EQ(FindFiles(tmp.Path(), "*"), (std::vector<AnsiString>{"welkatidor.NDT"}));
   EXPECT_FALSE(WriteText(tmp.File("no/such/folder/x.NDT"), "x"));
+}
+
+// A write cut short by an exception, after some of its bytes went out,
+// leaves the old file (or nothing where there was none) and no temporary: a
+// write that ran out of memory says so, any other exception goes on to the
+// caller.
+TEST(Fileutils, AWriteCutShortByAnExceptionLeavesNoTemporary) {
+  TTempDir tmp;
+  struct Case {
+    const char* What;
+    bool There;
+    bool NoMemory; // else a failure of the writer's own
+  };
+  const Case cases[] = {
+      {"no memory, old file there", true, true},
+      {"no memory, no file yet", false, true},
+      {"the writer's failure, old file there", true, false},
+      {"the writer's failure, no file yet", false, false},
+  };
+  const std::string news = tmp.File("welkatidor.NDT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove(news);
+    if (c.There)
+      tmp.Write("welkatidor.NDT", "old news");
+    const auto write = [&c](FILE* file) {
+      std::fputs(std::string(100000, 'x').c_str(), file);
+      if (c.NoMemory)
+        throw std::bad_alloc();
+      throw std::runtime_error("the writer failed");
+    };
+    if (c.NoMemory)
+      EXPECT_EQ(WriteFileDurably(news, write), TSafeWrite::NoMemory);
+    else
+      EXPECT_THROW(WriteFileDurably(news, write), std::runtime_error);
+    EXPECT_EQ(FindFiles(tmp.Path(), "*"),
+              c.There ? std::vector<AnsiString>{"welkatidor.NDT"} : std::vector<AnsiString>{});
+    if (c.There) {
+      EXPECT_EQ(ReadFileBytes(news), "old news");
+    }
+  }
 }
 
 // Only what a cut-short save of the file itself leaves goes: its name, ".tmp"

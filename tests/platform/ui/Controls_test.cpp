@@ -13,8 +13,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -249,21 +252,35 @@ TEST_F(UiTest, WindowManagerCloseGoesThroughTheMainFormsClosePath) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+// SIGTERM and SIGINT each go through the main form's close path; the other
+// one after it ends the process at once, with 128 plus its number. Each runs
+// in a process of its own, which takes one close by signal (code 1: the
+// close path did not run as it should).
 TEST_F(UiTest, SignalsGoThroughTheMainFormsClosePath) {
-  for (int signal : {SIGTERM, SIGINT}) {
-    TCloseLog log;
-    log.Attach(form);
-    Application->SetMainForm(form);
-    std::raise(signal);
-    EXPECT_TRUE(PumpUntil([&] { return !log.Steps.empty(); })) << signal;
-    EXPECT_EQ(log.Steps, (std::vector<std::string>{"query", "close"})) << signal;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& [first, second] : {std::pair{SIGTERM, SIGINT}, std::pair{SIGINT, SIGTERM}}) {
+    SCOPED_TRACE(strsignal(first));
+    EXPECT_EXIT(
+        {
+          TCloseLog log;
+          log.Attach(form);
+          Application->SetMainForm(form);
+          std::raise(first);
+          if (!PumpUntil([&] { return !log.Steps.empty(); }) ||
+              log.Steps != std::vector<std::string>{"query", "close"})
+            _exit(1);
+          std::raise(second);
+          _exit(0);
+        },
+        testing::ExitedWithCode(128 + second), "");
   }
 }
 
 // The handler of a signal leaves errno as the interrupted code had it, also
 // once its pipe to the event loop is full and its write fails. The signals
-// go unread here, so the pipe fills; a process of its own keeps them from
-// the other tests.
+// go unread here, so the pipe fills (SIGHUP, which never ends a close, may
+// come any number of times); a process of its own keeps them from the other
+// tests.
 TEST_F(UiTest, SignalsLeaveErrnoAsItWas) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -271,7 +288,7 @@ TEST_F(UiTest, SignalsLeaveErrnoAsItWas) {
         // Four times the bytes a pipe holds unless made larger.
         for (int i = 0; i < (1 << 18); ++i) {
           errno = EDOM;
-          std::raise(SIGTERM);
+          std::raise(SIGHUP);
           if (errno != EDOM)
             _exit(1);
         }

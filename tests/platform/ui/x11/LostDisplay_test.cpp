@@ -1,6 +1,7 @@
 // When the X server goes away under the program, what the main form saves on
 // close must still be saved: the close path runs on the way out, and the
-// process ends with code 0 as after any close.
+// process ends with code 0 as after any close, or with code 1 and the reason
+// on standard error when the close path throws.
 #include "platform/ui/Forms.h"
 #include "platform/ui/Timers.h"
 #include "tests/support/XServer.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -20,12 +22,14 @@
 
 namespace {
 
-void RunUntilTheDisplayGoes(const std::string& marker) {
+void RunUntilTheDisplayGoes(const std::string& marker, bool closeThrows = false) {
   // A server of its own, so that killing it harms no other test.
   const TXvfb server("640x480x24");
   if (server.Display().empty())
     std::exit(3);
   const pid_t xvfb = server.Pid();
+  // A close that never ends fails the test instead of hanging it.
+  alarm(60);
   setenv("DISPLAY", server.Display().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   Application->Initialize();
@@ -35,6 +39,8 @@ void RunUntilTheDisplayGoes(const std::string& marker) {
   form->OnCloseQuery = [&](TObject*, bool& can) {
     std::ofstream(marker, std::ios::app) << "query ";
     can = true;
+    if (closeThrows)
+      throw std::runtime_error("the save broke");
   };
   form->OnClose = [&](TObject*, TCloseAction&) { std::ofstream(marker, std::ios::app) << "close"; };
   auto* killer = new TTimer(form);
@@ -58,6 +64,23 @@ TEST(LostDisplay, TheMainFormsClosePathRuns) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "query close");
+  std::filesystem::remove(marker);
+}
+
+// A close path that throws on the way out (a save that breaks) neither
+// leaves the exception to the process's end nor passes for a success.
+TEST(LostDisplay, AClosePathThatThrowsStillEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string marker =
+      (std::filesystem::path(WT_BINARY_DIR) / "lost-display-throwing.txt").string();
+  if (!testing::internal::InDeathTestChild())
+    std::filesystem::remove(marker);
+  EXPECT_EXIT(RunUntilTheDisplayGoes(marker, true), testing::ExitedWithCode(1),
+              "Error: the save broke\\.");
+  std::ifstream in(marker);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "query ");
   std::filesystem::remove(marker);
 }
 

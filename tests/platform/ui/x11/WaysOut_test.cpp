@@ -62,6 +62,30 @@ void AskToClose(xcb_window_t window) {
   xcb_disconnect(c);
 }
 
+// Ends the program with end (again every three seconds when repeated) and
+// waits for it; its exit status, -1 when it did not exit normally. A program
+// that stays up is ended after twenty seconds, so that it fails the test
+// instead of hanging it. Only the signal comes from here: the process is
+// reaped by Wait alone.
+int EndAndWait(TChildProcess& program, const std::function<void()>& end, bool repeated) {
+  end();
+  std::atomic<bool> ended{false};
+  const pid_t pid = program.Pid();
+  std::thread watchdog([&ended, &end, repeated, pid] {
+    for (int i = 1; i <= 200 && !ended; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (repeated && i % 30 == 0 && !ended)
+        end();
+    }
+    if (!ended)
+      kill(pid, SIGKILL);
+  });
+  const int status = program.Wait();
+  ended = true;
+  watchdog.join();
+  return status;
+}
+
 TEST(WaysOut, EachRunsTheCloseQueryOnceAndExitsNormally) {
   ASSERT_TRUE(UseXServer());
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -90,26 +114,30 @@ TEST(WaysOut, EachRunsTheCloseQueryOnceAndExitsNormally) {
     ASSERT_EQ(program.Line(PatienceMs), "ready") << c.name;
     const xcb_window_t window = WindowNamed(title);
     ASSERT_NE(window, 0u) << c.name;
-    c.end(program.Pid(), window);
-    // A program that stays up is ended after twenty seconds, so that it
-    // fails the test instead of hanging it. Only the signal comes from here:
-    // the process is reaped by Wait alone.
-    std::atomic<bool> ended{false};
-    const pid_t pid = program.Pid();
-    std::thread watchdog([&ended, &c, pid, window] {
-      for (int i = 1; i <= 200 && !ended; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (c.repeated && i % 30 == 0 && !ended)
-          c.end(pid, window);
-      }
-      if (!ended)
-        kill(pid, SIGKILL);
-    });
-    const int status = program.Wait();
-    ended = true;
-    watchdog.join();
+    const int status = EndAndWait(
+        program, [&] { c.end(program.Pid(), window); }, c.repeated);
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(ReadFileBytes(marker), "query\nend\n") << c.name;
+  }
+}
+
+// A close nobody watches whose close query throws (a save that breaks) still
+// ends the program, once, and the exit code says that the close failed.
+TEST(WaysOut, AnUnwatchedCloseWhoseQueryThrowsStillEnds) {
+  ASSERT_TRUE(UseXServer());
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  for (const int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(number));
+    TTempDir dir;
+    const std::string marker = dir.File("closed.txt");
+    const std::string title =
+        "ways-out-throwing-" + std::to_string(getpid()) + "-" + std::to_string(number);
+    TChildProcess program(WT_CLOSEQUERY_HELPER, {marker, title, "throw"});
+    ASSERT_EQ(program.Line(PatienceMs), "ready");
+    const int status = EndAndWait(
+        program, [&] { kill(program.Pid(), number); }, false);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadFileBytes(marker), "query\nend\n");
   }
 }
 

@@ -1,18 +1,22 @@
 // A program with one main form, for the tests of the ways a program is ended
 // from outside. It appends "query" to the file named by its argument each
 // time the form's OnCloseQuery runs and "end" when its loop has ended, prints
-// "ready" once its window is up, and exits 0 after a normal end.
+// "ready" once its window is up, and exits with ExitCode (0 unless a close
+// says otherwise) after a normal end. With "throw" after its title, its
+// OnCloseQuery throws once it has written, as a close whose save breaks.
 #include "platform/ui/Forms.h"
 #include "platform/ui/Timers.h"
 
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 3)
+  if (argc != 3 && argc != 4)
     return 2;
   const std::string marker = argv[1];
+  const bool throws = argc == 4 && std::string(argv[3]) == "throw";
   Application->Initialize();
   TForm* form = nullptr;
   Application->CreateForm(form);
@@ -21,6 +25,8 @@ int main(int argc, char** argv) {
   form->OnCloseQuery = [&](TObject*, bool& canClose) {
     std::ofstream(marker, std::ios::app) << "query\n";
     canClose = true;
+    if (throws)
+      throw std::runtime_error("the save broke");
   };
   TTimer ready(nullptr);
   ready.SetInterval(300);
@@ -31,5 +37,5 @@ int main(int argc, char** argv) {
   });
   Application->Run();
   std::ofstream(marker, std::ios::app) << "end\n";
-  return 0;
+  return ExitCode;
 }
