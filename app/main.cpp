@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <system_error>
 
 namespace {
 
@@ -56,6 +57,13 @@ int main() {
     }
     started = true;
     Application->Run();
+  } catch (const std::system_error& e) {
+    // A thread the start makes for itself, refused by the system, ends the
+    // start as a refused toolkit thread does: in words that say so, not in
+    // the bare reason the system gives.
+    if (e.code() == std::errc::resource_unavailable_try_again)
+      Application->EndWithRefusedThread();
+    Application->ShowException(e);
   } catch (const std::exception& e) {
     Application->ShowException(e);
   }
