@@ -230,17 +230,13 @@ inline void AskToClose(const std::string& display, unsigned long window) {
         " " + std::to_string(window));
 }
 
-// Asks the window to close as a window manager does, again while it stays up:
-// on a busy machine the first request is at times never handed on. The
-// program's exit code, -1 when it did not end.
+// Asks the window to close as a window manager does, once: wm_close waits
+// until the server has taken the request, so a program that stays up lost
+// the close. The program's exit code, -1 when it did not end.
 inline int CloseByWindowManager(TProgram& program, const std::string& display,
                                 unsigned long window) {
-  int status = -1;
-  for (int ask = 0; ask < 3 && !program.Ended(); ++ask) {
-    AskToClose(display, window);
-    status = program.Wait(Patience / 3);
-  }
-  return status;
+  AskToClose(display, window);
+  return program.Wait(Patience);
 }
 
 // The X server the test's programs run on: the test process's own; "" when

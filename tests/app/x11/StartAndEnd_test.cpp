@@ -551,12 +551,15 @@ TEST_F(StartAndEnd, ACloseShortOfMemorySavesWhatItCanAndEnds) {
 
 // Run as a user at its limit of processes, the program never waits on a
 // thread the system refused it: either it cannot go on and says why (code
-// 1), or its window paints and a close ends it. Each limit runs as a user of
-// its own, whose count holds the program's threads alone.
+// 1), or its window paints and a close ends it. The user is one of its own,
+// whose count holds the program's threads alone. Every limit up to where the
+// window runs is tried: how many drawing threads the toolkit makes depends on
+// the processors, so which thread of the start a given limit refuses differs
+// from machine to machine.
 TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
   fs::permissions(folder.Path(), fs::perms(0777));
   const uid_t user = 61000 + static_cast<uid_t>(getpid() % 3000);
-  for (rlim_t limit : {1, 3, 5, 8, 12}) {
+  for (rlim_t limit = 1; limit <= 12; ++limit) {
     SCOPED_TRACE("limit " + std::to_string(limit));
     fs::remove(folder.File("program.log"));
     TProgram program(Exe(), display, {}, [user, limit] {
@@ -564,13 +567,18 @@ TEST_F(StartAndEnd, ARefusedThreadNeverHoldsTheWindow) {
       return setrlimit(RLIMIT_NPROC, &processes) == 0 && BecomeUser(user, user);
     });
     int code = -1;
-    std::string window;
+    std::string window, box;
     ASSERT_TRUE(WaitUntil([&] {
       code = program.Wait(0ms);
-      return program.Ended() || !(window = VisibleWindows(display, "Welka Tidor")).empty();
-    })) << "neither a window nor an end "
+      return program.Ended() || !(box = VisibleWindows(display, "Error")).empty() ||
+             !(window = VisibleWindows(display, "Welka Tidor")).empty();
+    })) << "neither a window, a box nor an end "
         << Log();
-    if (!program.Ended()) {
+    // The box that tells a refusal of the start's: its close ends the start.
+    if (!box.empty()) {
+      program.Signal(SIGTERM);
+      code = program.Wait(Patience);
+    } else if (!program.Ended()) {
       const unsigned long id = std::stoul(window);
       EXPECT_TRUE(WaitUntil([&] {
         return program.Ended() || Painted(PhotographWindow(display, id, "refused-thread.png"));

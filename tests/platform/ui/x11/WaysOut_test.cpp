@@ -47,9 +47,18 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   return atom;
 }
 
-// What a window manager sends when the user presses a window's close button.
-void AskToClose(xcb_window_t window) {
+// What a window manager sends when the user presses a window's close button;
+// false when the server refused it. The server has taken the request before
+// the connection goes: a server that sees a client hang up closes it without
+// reading what it sent last, and on a busy machine it often has not yet read
+// the request when the hang-up comes. A window manager stays connected, so
+// its close is never lost that way.
+bool AskToClose(xcb_window_t window) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c) != 0) {
+    xcb_disconnect(c);
+    return false;
+  }
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
@@ -57,26 +66,26 @@ void AskToClose(xcb_window_t window) {
   event.type = Atom(c, "WM_PROTOCOLS");
   event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-  xcb_flush(c);
+  const xcb_void_cookie_t sent = xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                        reinterpret_cast<const char*>(&event));
+  xcb_generic_error_t* error = xcb_request_check(c, sent);
+  const bool taken = error == nullptr && xcb_connection_has_error(c) == 0;
+  std::free(error);
   xcb_disconnect(c);
+  return taken;
 }
 
-// Ends the program with end (again every three seconds when repeated) and
-// waits for it; its exit status, -1 when it did not exit normally. A program
-// that stays up is ended after twenty seconds, so that it fails the test
-// instead of hanging it. Only the signal comes from here: the process is
-// reaped by Wait alone.
-int EndAndWait(TChildProcess& program, const std::function<void()>& end, bool repeated) {
+// Ends the program with end and waits for it; its exit status, -1 when it
+// did not exit normally. A program that stays up is ended after twenty
+// seconds, so that it fails the test instead of hanging it. Only the signal
+// comes from here: the process is reaped by Wait alone.
+int EndAndWait(TChildProcess& program, const std::function<void()>& end) {
   end();
   std::atomic<bool> ended{false};
   const pid_t pid = program.Pid();
-  std::thread watchdog([&ended, &end, repeated, pid] {
-    for (int i = 1; i <= 200 && !ended; ++i) {
+  std::thread watchdog([&ended, pid] {
+    for (int i = 0; i < 200 && !ended; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (repeated && i % 30 == 0 && !ended)
-        end();
-    }
     if (!ended)
       kill(pid, SIGKILL);
   });
@@ -92,16 +101,11 @@ TEST(WaysOut, EachRunsTheCloseQueryOnceAndExitsNormally) {
   struct Case {
     const char* name;
     std::function<void(pid_t, xcb_window_t)> end;
-    // On a busy machine Xvfb and the toolkit at times never hand a client
-    // message on (a bare toolkit program loses it as well); the request is
-    // sent again, as a user presses the close button again. The close query
-    // must still run once.
-    bool repeated = false;
   };
   const Case cases[] = {
       {"SIGTERM", [](pid_t pid, xcb_window_t) { kill(pid, SIGTERM); }},
       {"SIGINT", [](pid_t pid, xcb_window_t) { kill(pid, SIGINT); }},
-      {"window manager close", [](pid_t, xcb_window_t w) { AskToClose(w); }, true},
+      {"window manager close", [](pid_t, xcb_window_t w) { EXPECT_TRUE(AskToClose(w)); }},
       {"window destroyed",
        [](pid_t, xcb_window_t w) { RunCommand("xdotool windowclose " + std::to_string(w)); }},
   };
@@ -114,8 +118,7 @@ TEST(WaysOut, EachRunsTheCloseQueryOnceAndExitsNormally) {
     ASSERT_EQ(program.Line(PatienceMs), "ready") << c.name;
     const xcb_window_t window = WindowNamed(title);
     ASSERT_NE(window, 0u) << c.name;
-    const int status = EndAndWait(
-        program, [&] { c.end(program.Pid(), window); }, c.repeated);
+    const int status = EndAndWait(program, [&] { c.end(program.Pid(), window); });
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(ReadFileBytes(marker), "query\nend\n") << c.name;
   }
@@ -134,8 +137,7 @@ TEST(WaysOut, AnUnwatchedCloseWhoseQueryThrowsStillEnds) {
         "ways-out-throwing-" + std::to_string(getpid()) + "-" + std::to_string(number);
     TChildProcess program(WT_CLOSEQUERY_HELPER, {marker, title, "throw"});
     ASSERT_EQ(program.Line(PatienceMs), "ready");
-    const int status = EndAndWait(
-        program, [&] { kill(program.Pid(), number); }, false);
+    const int status = EndAndWait(program, [&] { kill(program.Pid(), number); });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadFileBytes(marker), "query\nend\n");
   }
