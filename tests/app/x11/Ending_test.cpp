@@ -345,8 +345,17 @@ TEST_F(Ending, ASecondSignalEndsAHeldCloseAtOnce) {
     WriteFirstRunSettings(folder, "");
     const TXvfb server("800x600x24");
     ASSERT_FALSE(server.Display().empty());
-    TProgram program(Exe(), server.Display());
-    ASSERT_NE(VisibleWindow(server.Display(), "Welka Tidor"), 0u);
+    // The server is stopped once the window has painted, and painting goes
+    // through the connection alone: painting through shared memory waits
+    // for the server at every paint, and the first paint is more than the
+    // connection holds, so a server stopped then would hold the program
+    // before its close began. So it reaches the close, which saves before
+    // the windows go.
+    TProgram program(Exe(), server.Display(), {},
+                     [] { return setenv("QT_XCB_NO_MITSHM", "1", 1) == 0; });
+    const unsigned long window = VisibleWindow(server.Display(), "Welka Tidor");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(Painted(PhotographPainted(server.Display(), window, "held-close.png")));
     ASSERT_EQ(kill(server.Pid(), SIGSTOP), 0);
     const TResumedAtEnd resumed(server.Pid());
     program.Signal(SIGTERM);
