@@ -45,8 +45,7 @@ AnsiString ResolveHref(const AnsiString& base, const AnsiString& href) {
   TUrlParts link;
   // A link of another scheme ("whatsapp://send?text=x") means what its own
   // program reads in it, which need not be what an http reader writes.
-  if (!pageRead || !CombineUrl(page, address, link) ||
-      (link.Scheme != "http" && link.Scheme != "https"))
+  if (!pageRead || !CombineUrl(page, address, link) || !IsWebScheme(link.Scheme))
     return Trim(address);
   return UrlForBrowser(link);
 }
