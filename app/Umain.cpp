@@ -17,6 +17,7 @@
 #include "platform/rtl/Stringlist.h"
 #include "platform/shell/Fileurl.h"
 #include "platform/ui/Layout.h"
+#include "resources/Messagestrings.h"
 #include "skin/Ephint.h"
 #include "skin/Epmorph.h"
 #include "skin/Medialib.h"
@@ -96,6 +97,12 @@ AnsiString OpenableLink(const AnsiString& url, const AnsiString& cacheFolder) {
   if (IsWebScheme(UrlScheme(url)))
     return WebUrlForBrowser(url);
   return FileUrlInsideFolder(url, cacheFolder);
+}
+
+TMessageWords ToolkitMessageWords(TToolkitMessage what) {
+  const TMessageId text =
+      what == TToolkitMessage::ThreadRefused ? msgThreadRefused : msgOutOfMemory;
+  return {MessageText(text), MessageText(msgError)};
 }
 
 void NewsNotifyCallBack::OnNewsReceived(NewsSource* source, int32_t count) {

@@ -67,6 +67,10 @@ AnsiString HelpPageUrl(const AnsiString& helpFolder, int32_t language);
 // that names a file inside the page cache as the link of that file's
 // canonical path; "" for every other link, one without a scheme among them.
 AnsiString OpenableLink(const AnsiString& url, const AnsiString& cacheFolder);
+// The program's words for what the toolkit tells of itself (the
+// application's ProgramWords), in the language its windows speak now; on
+// any thread.
+TMessageWords ToolkitMessageWords(TToolkitMessage what);
 
 class TfrmMain : public TForm {
 public:

@@ -327,10 +327,18 @@ private:
   bool BeginFetch(TMemo* Memo, const AnsiString& Url);
   void DetachTransaction();
   void Trace(TMemo* Memo, int32_t Id, const AnsiString& Value = "");
-  void TestResult(int Status, const AnsiString& Page);
-  void ScanResult(int Status, const AnsiString& Page);
+  // A completed fetch's page, through the work of the running test, scan or
+  // check; true when the scan has links to check. What follows it (the
+  // test's end, the next check) is the caller's, so that a page that runs
+  // out of memory fails as a fetch does and the wizard goes on.
+  bool TakeResponse(const THttpResponse& response);
+  void TestResult(int Status, AnsiString Page);
+  bool ScanResult(int Status, const AnsiString& Page);
   void CollectCandidates(const AnsiString& Page);
-  void VerifyResult(int Status, const AnsiString& Page);
+  void StartExploration();
+  void VerifyResult(int Status, AnsiString Page);
+  // The checked link goes; the next is fetched, or the scan ends.
+  void NextCandidate();
   void StartCandidate(int32_t TraceId);
   void EndOfScan();
   // The scan button and its caption together.

@@ -8,9 +8,11 @@
 #include "engine/Usdkthreadurllauncher.h"
 #include "platform/net/Url.h"
 #include "platform/rtl/Messages.h"
+#include "resources/Messagestrings.h"
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -160,25 +162,58 @@ void TfrmWizard::Trace(TMemo* Memo, int32_t Id, const AnsiString& Value) {
 void TfrmWizard::OnHttpResponse(const THttpResponse& response) {
   // The transaction frees itself once this returns.
   transaction = nullptr;
-  // The page is shown as far as it can be read, from the worker's inflate.
-  AnsiString page;
-  ::PageOfResponse(response, prWhatCanBeShown, page);
-  const int status = response.Status;
+  if (mode == wmIdle)
+    return;
+  TMemo* memo = mode == wmUrlTest ? meUrlTrace : meUrlScanTrace;
   // A proxy script that could not be used is why there was no access.
-  if (mode != wmIdle && response.Problem != nullptr)
-    (mode == wmUrlTest ? meUrlTrace : meUrlScanTrace)->Lines()->Add(response.Problem);
+  if (response.Problem != nullptr)
+    memo->Lines()->Add(response.Problem);
+  bool explore = false;
+  try {
+    explore = TakeResponse(response);
+  } catch (const std::bad_alloc&) {
+    // A page too large for the memory left fails as a request does. What
+    // its work took goes first, so that the trace has room for why.
+    testSource.reset();
+    if (mode == wmScan) {
+      candidateNames->Clear();
+      candidateUrls->Clear();
+    }
+    memo->Lines()->Add(MessageText(msgPageNoMemory));
+  }
   switch (mode) {
   case wmUrlTest:
-    TestResult(status, page);
+    TestFinished();
     break;
   case wmScan:
-    ScanResult(status, page);
+    if (explore)
+      StartExploration();
+    else
+      EndOfScan();
     break;
   case wmVerify:
-    VerifyResult(status, page);
+    NextCandidate();
     break;
   default:
     break;
+  }
+}
+
+bool TfrmWizard::TakeResponse(const THttpResponse& response) {
+  // The page is shown as far as it can be read, from the worker's inflate.
+  AnsiString page;
+  ::PageOfResponse(response, prWhatCanBeShown, page);
+  switch (mode) {
+  case wmUrlTest:
+    TestResult(response.Status, std::move(page));
+    return false;
+  case wmScan:
+    return ScanResult(response.Status, page);
+  case wmVerify:
+    VerifyResult(response.Status, std::move(page));
+    return false;
+  default:
+    return false;
   }
 }
 
@@ -235,19 +270,18 @@ void TfrmWizard::TestFinished() {
   mode = wmIdle;
 }
 
-void TfrmWizard::TestResult(int Status, const AnsiString& Page) {
+void TfrmWizard::TestResult(int Status, AnsiString Page) {
   Trace(meUrlTrace, IdWebResponse, std::to_string(Status));
   if (Status != 0) {
     Trace(meUrlTrace, IdNoAccess);
-  } else {
-    Trace(meUrlTrace, IdParsingUrl);
-    if (!testSource)
-      testSource = std::make_unique<NewsSource>(newsListener.get());
-    testSource->ClearNews();
-    testSource->pageText = Page;
-    testSource->ExtractNews();
+    return;
   }
-  TestFinished();
+  Trace(meUrlTrace, IdParsingUrl);
+  if (!testSource)
+    testSource = std::make_unique<NewsSource>(newsListener.get());
+  testSource->ClearNews();
+  testSource->pageText = std::move(Page);
+  testSource->ExtractNews();
 }
 
 void TfrmWizard::btnTestFinishedClick(TObject*) {
@@ -312,18 +346,22 @@ void TfrmWizard::edtUrlToScanKeyPress(TObject* Sender, char& Key) {
     btnUrlScanConnectClick(Sender);
 }
 
-void TfrmWizard::ScanResult(int Status, const AnsiString& Page) {
+bool TfrmWizard::ScanResult(int Status, const AnsiString& Page) {
   Trace(meUrlScanTrace, IdWebResponse, std::to_string(Status));
   if (Status != 0) {
     Trace(meUrlScanTrace, IdNoAccess);
-    return EndOfScan();
+    return false;
   }
   Trace(meUrlScanTrace, IdScanningNews);
   CollectCandidates(Page);
   if (candidateUrls->Count() == 0) {
     Trace(meUrlScanTrace, IdNothingToCheck);
-    return EndOfScan();
+    return false;
   }
+  return true;
+}
+
+void TfrmWizard::StartExploration() {
   Trace(meUrlScanTrace, IdStartingExploration);
   firstCandidate = true;
   candidateTotal = candidateUrls->Count();
@@ -389,33 +427,36 @@ void TfrmWizard::StartCandidate(int32_t TraceId) {
   EndOfScan();
 }
 
-void TfrmWizard::VerifyResult(int Status, const AnsiString& Page) {
+void TfrmWizard::VerifyResult(int Status, AnsiString Page) {
   Trace(meUrlScanTrace, IdWebResponse, std::to_string(Status));
   if (Status != 0) {
     Trace(meUrlScanTrace, IdNoAccess);
-  } else {
-    Trace(meUrlScanTrace, IdParsingUrl);
-    NewsSource probe(nullptr);
-    probe.pageText = Page;
-    probe.ExtractNews();
-    const int count = probe.GetNewsCount();
-    Trace(meUrlScanTrace, IdNewsFound, std::to_string(count));
-    if (count > 0) {
-      Trace(meUrlScanTrace, IdAddingUrl);
-      sgUrlToAdd->SetRowCount(firstCandidate ? 2 : sgUrlToAdd->RowCount() + 1);
-      sgUrlToAdd->SetFixedRows(1);
-      firstCandidate = false;
-      const int row = sgUrlToAdd->RowCount() - 1;
-      sgUrlToAdd->SetCells(0, row, " ");
-      sgUrlToAdd->SetCells(1, row, candidateNames->Strings(0));
-      sgUrlToAdd->SetCells(2, row, std::to_string(count));
-      sgUrlToAdd->SetCells(3, row, candidateUrls->Strings(0));
-      sgUrlToAdd->SetCol(1);
-      sgUrlToAdd->SetRow(1);
-      sgUrlToAdd->SetVisible(true);
-      meUrlScanTrace->BringToFront();
-    }
+    return;
   }
+  Trace(meUrlScanTrace, IdParsingUrl);
+  NewsSource probe(nullptr);
+  probe.pageText = std::move(Page);
+  probe.ExtractNews();
+  const int count = probe.GetNewsCount();
+  Trace(meUrlScanTrace, IdNewsFound, std::to_string(count));
+  if (count == 0)
+    return;
+  Trace(meUrlScanTrace, IdAddingUrl);
+  sgUrlToAdd->SetRowCount(firstCandidate ? 2 : sgUrlToAdd->RowCount() + 1);
+  sgUrlToAdd->SetFixedRows(1);
+  firstCandidate = false;
+  const int row = sgUrlToAdd->RowCount() - 1;
+  sgUrlToAdd->SetCells(0, row, " ");
+  sgUrlToAdd->SetCells(1, row, candidateNames->Strings(0));
+  sgUrlToAdd->SetCells(2, row, std::to_string(count));
+  sgUrlToAdd->SetCells(3, row, candidateUrls->Strings(0));
+  sgUrlToAdd->SetCol(1);
+  sgUrlToAdd->SetRow(1);
+  sgUrlToAdd->SetVisible(true);
+  meUrlScanTrace->BringToFront();
+}
+
+void TfrmWizard::NextCandidate() {
   candidateNames->Delete(0);
   candidateUrls->Delete(0);
   if (candidateUrls->Count() == 0)

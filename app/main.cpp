@@ -31,12 +31,6 @@ namespace {
   std::_Exit(1);
 }
 
-// The words for a thread the system refused the program, in the language
-// its windows speak now.
-TMessageWords RefusedThreadWords() {
-  return {MessageText(msgThreadRefused), MessageText(msgError)};
-}
-
 // The settings are read once the one instance's lock is held, and the start
 // may be refused a thread before that: it speaks the stored language all the
 // same. Reading takes nothing. Settings that cannot be read (no memory for
@@ -58,7 +52,7 @@ void ShowStartFailure(const std::exception& Failure) {
     Application->ShowException(Failure);
     return;
   }
-  const TMessageWords words = RefusedThreadWords();
+  const TMessageWords words = ToolkitMessageWords(TToolkitMessage::ThreadRefused);
   Application->MessageBox(words.Text.c_str(), words.Caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -80,9 +74,10 @@ int main() {
   // nothing: its exit code says it failed.
   bool started = false;
   try {
-    GifimageInitialization();
+    // A start that fails at its first step is told in the program's words.
     Application->Title = "Welka Tidor";
-    Application->RefusedThreadWords = &RefusedThreadWords;
+    Application->ProgramWords = &ToolkitMessageWords;
+    GifimageInitialization();
     Application->Initialize();
     Application->CreateForm(frmMain);
     // A second instance has ended itself while the main window was built.

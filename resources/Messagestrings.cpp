@@ -43,6 +43,8 @@ const TStringResource kEnglish[] = {
                              "file there before is unchanged."},
     {msgSaveNoMemoryNothingWritten,
      "Failed to save the %1 file '%2': the program ran out of memory; nothing was written."},
+    {msgOutOfMemory, "Out of memory."},
+    {msgPageNoMemory, "Error, out of memory: the page is too large for the memory left."},
 };
 
 const TStringResource kFrench[] = {
@@ -90,6 +92,9 @@ const TStringResource kFrench[] = {
     {French + msgSaveNoMemoryNothingWritten,
      "\311chec de l'enregistrement du fichier %1 '%2' : le programme manque de m\351moire ; "
      "rien n'a \351t\351 \351crit."},
+    {French + msgOutOfMemory, "M\351moire insuffisante."},
+    {French + msgPageNoMemory, "Erreur, m\351moire insuffisante : la page est trop grande pour la "
+                               "m\351moire restante."},
 };
 
 // Reports come from the requests' work as well as from the windows.

@@ -1,7 +1,8 @@
 #pragma once
 // The program's own messages, which the windows' texts do not hold: what it
 // tells of its files at the start and at a close, its warnings of folders it
-// cannot sync or write page copies to and of a thread the system refused.
+// cannot sync or write page copies to, of a thread the system refused and of
+// memory that ran out.
 // English at ids 300 to 319, French at 1300 to 1319, Windows-1252 text with
 // %1, %2, ... where the arguments go. The engine reports through them too, so
 // they live apart from the windows' texts and follow a language of their own
@@ -32,6 +33,10 @@ enum TMessageId : unsigned {
   msgThreadRefused,
   msgSaveNoMemoryOldKept,
   msgSaveNoMemoryNothingWritten,
+  // A box's text for an allocation that failed, and a request's reason for a
+  // page it could not take in.
+  msgOutOfMemory,
+  msgPageNoMemory,
 };
 
 // The language of the messages from now on, by its table's base: 0 English,

@@ -54,8 +54,8 @@ bool IsMainThread() {
   return std::this_thread::get_id() == MainThreadId;
 }
 
-void SetWakeMainThreadHook(TWakeMainThreadHook hook) {
-  WakeHook.store(hook);
+TWakeMainThreadHook SetWakeMainThreadHook(TWakeMainThreadHook hook) {
+  return WakeHook.exchange(hook);
 }
 
 void SetThreadLauncher(TThreadLauncher launcher) {

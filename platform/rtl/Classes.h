@@ -109,9 +109,10 @@ bool CheckSynchronize(int timeoutMs = 0);
 
 // Called (on the worker) each time a call is queued, so that an event loop
 // sleeping in its own wait can wake up and call CheckSynchronize. Null removes
-// the hook. The hook must be cheap and must not block.
+// the hook. The hook must be cheap and must not block. Answers the hook it
+// replaces, so that one set for a while can hand back to it.
 using TWakeMainThreadHook = void (*)();
-void SetWakeMainThreadHook(TWakeMainThreadHook hook);
+TWakeMainThreadHook SetWakeMainThreadHook(TWakeMainThreadHook hook);
 
 bool IsMainThread();
 

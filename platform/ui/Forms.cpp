@@ -818,10 +818,30 @@ void TApplication::HandleException(TObject* Sender) {
 
 void TApplication::ShowException(const std::exception& E) {
   // A failed allocation is told in words, not by the name of its type.
-  AnsiString message = dynamic_cast<const std::bad_alloc*>(&E) ? "Out of memory" : E.what();
+  if (dynamic_cast<const std::bad_alloc*>(&E) != nullptr) {
+    const TMessageWords words = WordsFor(TToolkitMessage::OutOfMemory);
+    ShowMessageBox(words.Text.c_str(), words.Caption.c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  AnsiString message = E.what();
   if (!message.empty() && message.back() != '.')
     message += '.';
   ShowMessageBox(message.c_str(), Title.empty() ? "Error" : Title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+// Making the program's words takes memory, which may be what ran out: the
+// English ones, which take next to none, stand in for them then.
+TMessageWords TApplication::WordsFor(TToolkitMessage What) const {
+  if (ProgramWords != nullptr) {
+    try {
+      return ProgramWords(What);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  const char* const caption = Title.empty() ? "Error" : Title.c_str();
+  if (What == TToolkitMessage::ThreadRefused)
+    return {"The system refused a thread that the windows need.", caption};
+  return {"Out of memory.", caption};
 }
 
 int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {
@@ -883,11 +903,7 @@ void TApplication::EndWithoutDisplay() {
 // thread may be changing the very lists a close saves), and the files stay
 // as the last save left them.
 void TApplication::EndWithRefusedThread() {
-  const TMessageWords words =
-      RefusedThreadWords != nullptr
-          ? RefusedThreadWords()
-          : TMessageWords{"The system refused a thread that the windows need.",
-                          Title.empty() ? "Error" : Title};
+  const TMessageWords words = WordsFor(TToolkitMessage::ThreadRefused);
   WriteMessageToStandardError(words.Text.c_str(), words.Caption.c_str());
   unwatched = true;
   if (IsMainThread()) {

@@ -214,6 +214,11 @@ struct TMessageWords {
   AnsiString Caption;
 };
 
+// What the toolkit tells the user of itself, which the program may word in
+// its own language: a thread the system refused it, an allocation that
+// failed.
+enum class TToolkitMessage { ThreadRefused, OutOfMemory };
+
 class TApplication : public TComponent {
 public:
   explicit TApplication(TComponent* AOwner);
@@ -261,10 +266,11 @@ public:
   int MessageBox(const char* Text, const char* Caption, int Flags = 0);
 
   AnsiString Title;
-  // The program's words for a thread the system refused it, in its language
-  // at the moment of asking, which may be on any thread; set before
-  // Initialize. Without them the refusal is told in English under Title.
-  TMessageWords (*RefusedThreadWords)() = nullptr;
+  // The program's words for what the toolkit tells of itself, in its
+  // language at the moment of asking, which may be on any thread; set before
+  // Initialize. Without them, or when they cannot be had, each is told in
+  // English under Title.
+  TMessageWords (*ProgramWords)(TToolkitMessage What) = nullptr;
   TIdleEvent OnIdle;
   TExceptionEvent OnException;
 
@@ -318,6 +324,7 @@ protected:
 
 private:
   friend class TGatheredMessages;
+  TMessageWords WordsFor(TToolkitMessage What) const;
   void GatherMessages();
   void ShowGatheredMessages();
   void Idle();

@@ -690,6 +690,37 @@ TEST(MainHelp, AFolderWithHashAndPercentIsThePagesFolder) {
             "file:///opt/a%23b%2541%20c/help/en/tidor/support/version1.020b/help.htm");
 }
 
+// What the toolkit tells of itself (a box for memory that ran out, a thread
+// the system refused) is in the program's words and in the language its
+// windows speak, Windows-1252.
+TEST(MainWords, TheToolkitsMessagesSpeakTheProgramsLanguage) {
+  struct TCase {
+    int32_t Language;
+    TToolkitMessage What;
+    std::string Text;
+    std::string Caption;
+  };
+  const TCase cases[] = {
+      {0, TToolkitMessage::OutOfMemory, "Out of memory.", "Error"},
+      {1000, TToolkitMessage::OutOfMemory, "M\351moire insuffisante.", "Erreur"},
+      {0, TToolkitMessage::ThreadRefused,
+       "The system refused a thread that the windows need; the program cannot run.", "Error"},
+      {1000, TToolkitMessage::ThreadRefused,
+       "Le syst\350me a refus\351 un thread dont les fen\352tres ont besoin ; le programme ne "
+       "peut pas fonctionner.",
+       "Erreur"},
+  };
+  CSystemConfigurator settings;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    settings.SetLanguage(c.Language);
+    const TMessageWords words = ToolkitMessageWords(c.What);
+    EXPECT_EQ(words.Text, c.Text);
+    EXPECT_EQ(words.Caption, c.Caption);
+  }
+  settings.SetLanguage(0);
+}
+
 // Web links go to the browser as they are; a file link only when the file it
 // names, once its escapes are decoded and its path resolved, is a page copy,
 // and then as the link of that copy's own path, never the page's text.

@@ -4,6 +4,8 @@
 #include "tests/app/WizardFixture.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/Compress.h"
+#include "tests/support/HandOverWatch.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TinyproxyServer.h"
@@ -12,20 +14,36 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Kernel.h"
 
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
-// Serves the transactions' hand-overs for at least minMs and until the
-// wizard is idle; false after the time-out.
-bool Serve(TfrmWizard* wizard, int minMs = 0, int timeoutMs = 10000) {
-  for (const DWORD start = GetTickCount();;) {
-    const DWORD elapsed = GetTickCount() - start;
-    if (wizard->Mode() == TfrmWizard::wmIdle && elapsed >= static_cast<DWORD>(minMs))
-      return true;
-    if (elapsed > static_cast<DWORD>(timeoutMs))
+// Serves the transactions' hand-overs until done(); false after the
+// time-out.
+template <class Done> bool ServeUntil(Done done, int timeoutMs = 30000) {
+  for (const DWORD start = GetTickCount(); !done();) {
+    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs))
       return false;
     Application->ProcessMessages();
     CheckSynchronize(10);
   }
+  return true;
+}
+
+// Serves the transactions' hand-overs for at least minMs and until the
+// wizard is idle; false after the time-out.
+bool Serve(TfrmWizard* wizard, int minMs = 0, int timeoutMs = 10000) {
+  const DWORD start = GetTickCount();
+  return ServeUntil(
+      [&] {
+        return wizard->Mode() == TfrmWizard::wmIdle &&
+               GetTickCount() - start >= static_cast<DWORD>(minMs);
+      },
+      timeoutMs);
 }
 
 const std::string kIndexPage = "<html><body><h1>Our pages</h1>\n"
@@ -586,6 +604,113 @@ TEST_F(WizardScanTest, AnExhaustedPoolShowsInTheTraceAndGoesBackToIdle) {
   EXPECT_TRUE(wizard->btnUrlScanAck->Visible());
   for (CHTTPTransaction* t : held)
     delete t;
+}
+
+// A page the memory left cannot hold, whether the URL test, the scan or one
+// of the scan's checks fetched it, fails as a failed request does: the trace
+// says why in the program's language, the wizard is idle again with its
+// buttons as after any failed test, and a scan goes on with its next link.
+// The worker hands the page over whole; the memory runs short as the wizard
+// takes it in.
+TEST_F(WizardScanTest, APageTooLargeForTheMemoryLeftFailsAsARequestDoes) {
+  if (!FailedAllocationsThrow)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process when the memory runs out";
+  // Far below the page, far above what the rest of the hand-over asks for
+  // (the next check's thread among it).
+  constexpr size_t Headroom = 16u << 20;
+  const std::string english = "Error, out of memory: the page is too large for the memory left.";
+  const std::string french = "Erreur, m\351moire insuffisante : la page est trop grande pour la "
+                             "m\351moire restante.";
+  enum TKind { UrlTest, Scan, Check };
+  struct TCase {
+    const char* Name;
+    TKind Kind;
+    int32_t Language;
+    std::string Reason;
+  };
+  const TCase cases[] = {
+      {"URL test", UrlTest, 0, english},
+      {"scan", Scan, 1000, french},
+      {"check of a scanned link", Check, 0, english},
+  };
+  const std::string ok = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
+  const std::string dated = nginx->Url("dated.html");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    host.Settings.SetLanguage(c.Language);
+    TScriptedServer server;
+    if (c.Kind == Check)
+      server.Add({.Bytes = ok + "<html><body><a href=\"huge.html\">Huge</a>\n<a href=\"" + dated +
+                           "\">Harbour</a></body></html>\n"});
+    // The page waits until the test watches for its hand-over.
+    std::atomic<bool> askedFor{false};
+    std::atomic<bool> go{false};
+    server.Add({.Bytes = ok + DatedTablePage("Huge", 8),
+                .FillLength = 24u << 20,
+                .FillByte = ' ',
+                .BeforeReply = [&] {
+                  askedFor = true;
+                  PollUntil([&] { return go.load(); });
+                }});
+    const std::string huge = server.Url("huge.html");
+    const std::string first = c.Kind == Check ? server.Url("index.html") : huge;
+    TMemo* memo = c.Kind == UrlTest ? wizard->meUrlTrace : wizard->meUrlScanTrace;
+    if (c.Kind == UrlTest) {
+      TestUrl(first);
+    } else {
+      wizard->ibtnImportClick(nullptr);
+      wizard->edtUrlToScan->SetText(first);
+      wizard->btnUrlScanConnectClick(nullptr);
+    }
+    ASSERT_TRUE(ServeUntil([&] { return askedFor.load(); })) << "the page was never asked for";
+    std::optional<TMemoryLimit> limit;
+    {
+      const THandOverWatch handOver;
+      go = true;
+      ASSERT_TRUE(handOver.Wait()) << "the page was never handed over";
+      limit.emplace(Headroom);
+    }
+    ASSERT_TRUE(limit->Set()) << "the memory could not be limited";
+    const int before = memo->Lines()->Count();
+    const bool handled = ServeUntil([&] { return memo->Lines()->Count() > before; });
+    limit.reset();
+    ASSERT_TRUE(handled) << "the hand-over never ended";
+    ASSERT_TRUE(Serve(wizard)) << "the wizard never went back to idle";
+    const std::vector<std::string> trace = Lines(memo);
+    switch (c.Kind) {
+    case UrlTest:
+      EXPECT_EQ(trace, (std::vector<std::string>{Line(58), "\"" + huge + "\"", c.Reason}));
+      EXPECT_FALSE(wizard->btnAbortTest->Visible());
+      EXPECT_TRUE(wizard->btnTestFinished->Visible());
+      wizard->btnTestFinishedClick(nullptr);
+      EXPECT_TRUE(wizard->btnTestUrl->Enabled());
+      EXPECT_TRUE(wizard->btnSourceAccept->Enabled());
+      EXPECT_TRUE(wizard->btnSourceCancel->Enabled());
+      // The next test takes its page as any does.
+      ExpectTestTrace(dated, {Line(52, "0"), Line(51), Line(53, "8")});
+      break;
+    case Scan:
+      EXPECT_EQ(trace,
+                (std::vector<std::string>{Line(58), "\"" + huge + "\"", c.Reason, Line(68)}));
+      EXPECT_FALSE(wizard->btnUrlScanAbort->Visible());
+      EXPECT_TRUE(wizard->btnUrlScanAck->Visible());
+      EXPECT_EQ(Candidates(), std::vector<std::vector<std::string>>{});
+      break;
+    case Check: {
+      const std::vector<std::string> step{Line(60, " [1/2] : \"" + huge + "\""), c.Reason,
+                                          Line(54, " [2/2] : \"" + dated + "\"")};
+      EXPECT_NE(std::search(trace.begin(), trace.end(), step.begin(), step.end()), trace.end())
+          << testing::PrintToString(trace);
+      EXPECT_EQ(trace.back(), Line(68));
+      EXPECT_EQ(Candidates(),
+                (std::vector<std::vector<std::string>>{{" ", "Harbour", "8", dated}}));
+      break;
+    }
+    }
+    if (c.Kind != UrlTest)
+      wizard->btnUrlScanAckClick(nullptr);
+  }
+  host.Settings.SetLanguage(0);
 }
 
 TEST_F(WizardScanTest, TheProxyOfTheOptionsCarriesTheTest) {

@@ -24,6 +24,7 @@
 #include "platform/rtl/Kernel.h"
 #include "tests/engine/NewsPages.h"
 #include "tests/support/Compress.h"
+#include "tests/support/HandOverWatch.h"
 #include "tests/support/MemoryLimit.h"
 #include "tests/support/NoThreads.h"
 #include "tests/support/Privileges.h"
@@ -371,25 +372,6 @@ bool PoolEmpty() {
     taken.emplace_back(transaction);
   return taken.size() == static_cast<size_t>(TransactionPoolSize);
 }
-
-// Tells whether a worker has asked the main thread for its hand-over, while
-// it lives.
-class THandOverWatch {
-public:
-  THandOverWatch() {
-    Asked = false;
-    SetWakeMainThreadHook([] { Asked = true; });
-  }
-  ~THandOverWatch() { SetWakeMainThreadHook(nullptr); }
-  THandOverWatch(const THandOverWatch&) = delete;
-  THandOverWatch& operator=(const THandOverWatch&) = delete;
-  bool Wait() const {
-    return PollUntil([] { return Asked.load(); });
-  }
-
-private:
-  inline static std::atomic<bool> Asked{false};
-};
 
 // A request whose page the memory left cannot hold, whether its worker
 // cannot inflate it or the source cannot take it in, fails as any failed

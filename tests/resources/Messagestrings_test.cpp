@@ -21,7 +21,7 @@ std::set<std::string> Placeholders(const std::string& text) {
 // Every message has its French text, which takes the same arguments.
 TEST(MessageStrings, EachMessageHasItsFrenchTextWithTheSameArguments) {
   MessageText(msgError);
-  for (unsigned id = msgError; id <= msgSaveNoMemoryNothingWritten; ++id) {
+  for (unsigned id = msgError; id <= msgPageNoMemory; ++id) {
     SCOPED_TRACE(id);
     const std::string english = LoadStr(id);
     const std::string french = LoadStr(1000 + id);

@@ -185,7 +185,9 @@ TEST_F(Start, AByteOrderMarkBeforeADataFileIsPassedOver) {
 
 // A settings file whose lines take far more than the address space the
 // program may take (each empty line costs the memory of a line, many times
-// its one byte): the start fails with a box, and its exit code is not 0.
+// its one byte): the start fails with a box that says the memory ran out, in
+// the program's words, and its exit code is not 0. (Its language stays
+// English: the settings that would name another cannot be read.)
 TEST_F(Start, AStartThatFailsExitsNonZero) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address sanitizer build cannot run under an address-space limit";
@@ -195,15 +197,16 @@ TEST_F(Start, AStartThatFailsExitsNonZero) {
     const rlimit limit{2 * Gigabyte, 2 * Gigabyte};
     return setrlimit(RLIMIT_AS, &limit) == 0;
   });
-  // The main window never shows: the window of the program's name is the box.
-  const unsigned long box = VisibleWindow(display, "Welka Tidor");
+  // The main window never shows: the box is the start's.
+  const unsigned long box = VisibleWindow(display, "Error");
   ASSERT_NE(box, 0u) << "no box tells of the failed start "
                      << ReadFileBytes(folder.File("program.log"));
   PhotographPainted(display, box, "start-failed.png");
   // A signal ends the box and hands its text to standard error.
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(Patience), 1) << ReadFileBytes(folder.File("program.log"));
-  EXPECT_NE(ReadFileBytes(folder.File("program.log")).find("Out of memory."), std::string::npos)
+  EXPECT_NE(ReadFileBytes(folder.File("program.log")).find("Error: Out of memory.\n"),
+            std::string::npos)
       << ReadFileBytes(folder.File("program.log"));
 }
 

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,45 @@ TEST(Application, AnUnhandledExceptionIsShownInTheStandardBox) {
   Application->Title.clear();
   EXPECT_EQ(reader.Title, QString::fromUtf8("Café"));
   EXPECT_EQ(reader.Text, QString::fromUtf8("Invalid <value> € 5 Но.")) << "plain text, not markup";
+}
+
+// A failed allocation that reaches the standard box is told in the program's
+// words, in its language (here French, Windows-1252), and in English under
+// the title without them or when making them runs out of memory too.
+TEST(Application, AFailedAllocationIsToldInTheProgramsWords) {
+  Application->Initialize();
+  struct TCase {
+    const char* Name;
+    TMessageWords (*Words)(TToolkitMessage);
+    QString Title, Text;
+  };
+  const TCase cases[] = {
+      {"the program's",
+       [](TToolkitMessage what) {
+         return what == TToolkitMessage::OutOfMemory
+                    ? TMessageWords{"M\351moire insuffisante.", "Erreur"}
+                    : TMessageWords{"Thread", "Erreur"};
+       },
+       "Erreur", QString::fromUtf8("Mémoire insuffisante.")},
+      {"none", nullptr, "Tidor", "Out of memory."},
+      {"too large to be made", [](TToolkitMessage) -> TMessageWords { throw std::bad_alloc(); },
+       "Tidor", "Out of memory."},
+  };
+  Application->Title = "Tidor";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Application->ProgramWords = c.Words;
+    TBoxReader reader;
+    try {
+      throw std::bad_alloc();
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+    EXPECT_EQ(reader.Title, c.Title);
+    EXPECT_EQ(reader.Text, c.Text);
+  }
+  Application->ProgramWords = nullptr;
+  Application->Title.clear();
 }
 
 TEST(Application, OkBoxAnswersOk) {
