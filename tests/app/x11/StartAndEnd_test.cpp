@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -215,11 +216,13 @@ TEST_F(StartAndEnd, WithoutADisplayItSaysSoAndTakesNothing) {
 }
 
 // Another client that connects to a display and leaves again, over and over,
-// as the tools of a busy desktop do, until it ends.
+// as the tools of a busy desktop do, until it ends. A server that starts
+// afresh may hang up while the neighbour still writes its greeting: the
+// write fails instead of ending the test with a SIGPIPE.
 class TBusyNeighbour {
 public:
   explicit TBusyNeighbour(const std::string& display)
-      : visits([this, display] {
+      : ignoredPipe(std::signal(SIGPIPE, SIG_IGN)), visits([this, display] {
           const auto deadline = std::chrono::steady_clock::now() + 10min;
           for (int visit = 0; visit < 1000000 && !done; ++visit) {
             xcb_disconnect(xcb_connect(display.c_str(), nullptr));
@@ -231,10 +234,12 @@ public:
   ~TBusyNeighbour() {
     done = true;
     visits.join();
+    std::signal(SIGPIPE, ignoredPipe);
   }
 
 private:
   std::atomic<bool> done = false;
+  void (*ignoredPipe)(int);
   std::thread visits;
 };
 
